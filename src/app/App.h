@@ -1,0 +1,136 @@
+#pragma once
+
+#include "app/StatusLog.h"
+#include "app/UserInterface.h"
+#include "app/UserOptions.h"
+#include "db/Connection.h"
+#include "db/RowSet.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kinloom {
+
+class DatabaseError;
+
+// How a front end runs the application object.
+struct AppSettings {
+    // The desktop program keeps its options in Documents/Strandwise; the command-line tool reads
+    // and writes no options file and names its output folder itself.
+    bool useOptionsFile = true;
+    // When set, the output folder is this one and never falls back to the application folder.
+    std::optional<QString> fixedOutputFolder;
+};
+
+// The one object that lives for the whole run: options, folders, the database connection, the
+// start-up sequence and the handler of last resort. Reached through App::instance().
+class App {
+public:
+    static constexpr const char* VersionText = "2021.1.0";
+    static constexpr int MajorVersion = 2021;
+    static constexpr int MinorVersion = 1;
+    static constexpr int BugVersion = 0;
+    static constexpr int NonReleaseVersion = 0;
+    static constexpr const char* StageText = "final";
+    static constexpr const char* VersionDescription = "Kinloom Extract";
+    static constexpr const char* FooterText = "Extract 2026r01";
+    static constexpr const char* OptionsFileName = "KinloomOptions.txt";
+    static constexpr const char* AppFolderName = "Strandwise";
+
+    App(UserInterface& ui, StatusLog& log, AppSettings settings = {});
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The global accessor: the instance created last and still alive.
+    static App& instance();
+    static bool exists();
+
+    static const QString& Comma();
+    static const QString& CR();
+    static const QString& LF();
+
+    UserInterface& ui() { return ui_; }
+    StatusLog& log() { return log_; }
+    const AppSettings& settings() const { return settings_; }
+
+    // --- fields
+    std::unique_ptr<UserOptions> Options;
+    Connection db;
+    std::optional<QString> dbFile; // native path; empty optional is "none"
+    bool isConnected = false;
+    bool isClosing = false;
+    FileType dbType;
+    FileType csvType;
+
+    // --- lifecycle
+    void Event_Open();    // the start-up sequence, ending with the open loop
+    void InitializeApp();
+    bool YesNoQuit(const QString& title, const QString& message, const QString& explanation,
+                   const QString& actionCaption, const QString& alternateCaption,
+                   const QString& cancelCaption);
+    bool Event_UnhandledException(const std::exception& error);
+    bool Event_UnhandledException(const QString& message);
+    [[noreturn]] void Quit(); // throws ApplicationQuit
+    // The main window's close handler: the maintenance pragmas while connected, then isClosing.
+    // Runs its work once, however often it is called.
+    void MainWindowClosing();
+
+    // Runs one operation at a boundary (start-up, a menu command, a command-line run). Errors that
+    // nothing handled go to Event_UnhandledException. Answers false when the application must end.
+    bool RunGuarded(const std::function<void()>& operation);
+
+    // --- options and folders
+    QString GetDefaultFolder();
+    QString GetOutputtFolder();
+    void CreateOptionsFile();
+    void LoadOptions();
+    void SaveOptions();
+    void DeleteOptionsFile();
+    void GetDBFileLocation();
+    QString AskUser(bool askFirst);
+    QString optionsFilePath();
+
+    // --- database
+    bool OpenDatabase();
+    void OpenAtStartup(); // the retry loop that ends the start-up sequence
+    bool dbExecute(const QString& sql);
+    std::optional<RowSet> GetData(const QString& sql);
+    bool AddColumn(const QString& column, const QString& table, const QString& type);
+    bool CreateIndex(const QString& name, const QString& target);
+    bool CreateDatabaseTables();
+
+private:
+    UserInterface& ui_;
+    StatusLog& log_;
+    AppSettings settings_;
+    bool closed_ = false;
+    App* previous_ = nullptr;
+};
+
+namespace FileMethods {
+// Shows the open-file dialog; the chosen native path, or nothing when cancelled.
+std::optional<QString> GetFile(const OpenFileRequest& dialog);
+// Rights take effect when the item is created (folders 0755, files 0644); an existing item is left
+// as it is, and an item that does not exist yet needs nothing now.
+void SetPermissions(const std::optional<QString>& item);
+// Gives a created item its rights; shows "Set file Permissions failed" when that fails.
+void ApplyCreatedPermissions(const QString& path, bool isFolder);
+void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack);
+} // namespace FileMethods
+
+namespace Utilities {
+// The one way a message reaches the user: "~" becomes a line break, one "Okay" button.
+void ShowMsg(const QString& message, const QString& explanation = {});
+} // namespace Utilities
+
+namespace StringFunctions {
+// The closing report of the status log: "<count> written" when count > 0, then the separator.
+void EndofExtract(qint64 count);
+} // namespace StringFunctions
+
+} // namespace kinloom

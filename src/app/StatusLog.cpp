@@ -1,0 +1,26 @@
+#include "app/StatusLog.h"
+
+namespace kinloom {
+
+int StatusLog::subscribe(Subscriber subscriber) {
+    const int id = nextId_++;
+    subscribers_.emplace(id, std::move(subscriber));
+    return id;
+}
+
+void StatusLog::unsubscribe(int id) { subscribers_.erase(id); }
+
+void StatusLog::append(const QString& text) {
+    for (const auto& [id, subscriber] : subscribers_) subscriber(text);
+}
+
+const QString& nativeEol() {
+#ifdef Q_OS_WIN
+    static const QString eol = QStringLiteral("\r\n");
+#else
+    static const QString eol = QStringLiteral("\n");
+#endif
+    return eol;
+}
+
+} // namespace kinloom

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace kinloom::schema {
+
+// One table the exports read, with its column declarations as SQLite takes them.
+struct Table {
+    const char* name;
+    const char* columns; // the declarations between the parentheses, comma separated
+};
+
+// The steps that complete a database's schema, in the order they run.
+struct Step {
+    enum class Kind { Setting, CreateTable, AddColumn, CreateIndex };
+    Kind kind;
+    const char* a; // Setting: the statement; CreateTable: table; AddColumn: column; CreateIndex: name
+    const char* b = nullptr; // AddColumn: table; CreateIndex: target ("Table (column)")
+    const char* c = nullptr; // AddColumn: type
+};
+
+std::span<const Table> tables();
+const Table& table(const char* name);
+std::span<const Step> steps();
+
+// "CREATE TABLE if not exists <name> (<columns>)"
+std::string createStatement(const Table& table);
+
+} // namespace kinloom::schema

@@ -1,0 +1,75 @@
+#include "TestDatabase.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace kinloom::testing {
+
+namespace {
+struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, Closer>;
+
+Db open(const QString& path, bool create) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) throw std::runtime_error("cannot open test database: " + path.toStdString());
+    return db;
+}
+
+void exec(sqlite3* db, const QString& sql) {
+    if (sql.isEmpty()) return;
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("test SQL failed: " + message);
+    }
+}
+} // namespace
+
+void createDatabase(const QString& path, const QString& sql) { exec(open(path, true).get(), sql); }
+
+void runSql(const QString& path, const QString& sql) { exec(open(path, false).get(), sql); }
+
+QStringList queryRows(const QString& path, const QString& sql) {
+    Db db = open(path, false);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("test query failed: ") + sqlite3_errmsg(db.get()));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    QStringList rows;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+            if (sqlite3_column_type(raw, i) == SQLITE_NULL)
+                cells << QStringLiteral("<null>");
+            else
+                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                                           sqlite3_column_bytes(raw, i));
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList dumpAllRows(const QString& path) {
+    QStringList all;
+    const QStringList tables = queryRows(
+        path, "select name from sqlite_master where type='table' and name not like 'sqlite_%' "
+              "order by name");
+    for (const QString& table : tables) {
+        all << QStringLiteral("# ") + table;
+        all << queryRows(path, QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+    }
+    return all;
+}
+
+} // namespace kinloom::testing

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kinloom::testing {
+
+// Creates (or extends) a database file for a test and runs the given SQL script in it.
+void createDatabase(const QString& path, const QString& sql = {});
+// Runs a script in an existing database (a separate connection from the one under test).
+void runSql(const QString& path, const QString& sql);
+// Every row of a query, each as its columns' texts joined by "|"; NULL reads as "<null>".
+QStringList queryRows(const QString& path, const QString& sql);
+// Every row of every table (sorted by table name, in rowid order), for before/after comparisons.
+QStringList dumpAllRows(const QString& path);
+
+} // namespace kinloom::testing
