@@ -1,0 +1,97 @@
+#include "export/ByteText.h"
+#include "export/ExportProcedure.h"
+#include "export/Families.h"
+#include "export/ICW.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace kinloom::exports {
+
+namespace {
+
+// Which column fills which field of an ICW. The second key loses its quotes (except for FTDNA);
+// a null column name leaves the field at its start value.
+struct IcwSource {
+    const char* itemName;
+    const char* query;
+    const char* relativeId1;
+    const char* relativeId2;
+    bool secondKeyWithoutQuotes;
+    const char* totalCMs;
+    const char* totalSegments;
+    Progress progress;
+    bool dropRepeatedPairs;
+};
+
+const std::array<IcwSource, 5> kSources{{
+    {"andMeICWs", "Select * from MeAnd23W_ICW", "id1", "id2", true, "totalCM", nullptr,
+     Progress::None, false},
+    {"FTDNAICWs",
+     "Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By eKitMatch1,eKitMatch2", "eKitMatch1",
+     "eKitMatch2", false, nullptr, nullptr, Progress::EveryThousandRead, true},
+    {"GedMatchICWs", "Select * from GM_ICW", "kita", "kitb", true, "totalCM", nullptr,
+     Progress::BeforeEveryThousandWritten, false},
+    {"MyHeritageICWs", "Select * from MH_ICW", "id1", "id2", true, "totalCM", "triSegments",
+     Progress::BeforeEveryThousandWritten, false},
+    {"OtherICWs", "Select * from Ancestry_ICW", "matchid", "icwid", true, "sharedCentimorgans",
+     "numSharedSegments", Progress::BeforeEveryThousandWritten, false},
+}};
+
+class IcwWriter : public RowWriter {
+public:
+    IcwWriter(const IcwSource& source, const RowSet& row)
+        : source_(source), id1_(row.column(source.relativeId1)),
+          id2_(row.column(source.relativeId2)),
+          totalCMs_(source.totalCMs ? row.column(source.totalCMs) : -1),
+          totalSegments_(source.totalSegments ? row.column(source.totalSegments) : -1) {}
+
+    bool write(const RowSet& row, CsvWriter& out) override {
+        icw_.RelativeId1.assign(row.bytes(id1_));
+        if (source_.secondKeyWithoutQuotes)
+            assignWithoutQuotes(icw_.RelativeId2, row.bytes(id2_));
+        else
+            icw_.RelativeId2.assign(row.bytes(id2_));
+        if (totalCMs_ >= 0) icw_.TotalCMS = row.real(totalCMs_);
+        if (totalSegments_ >= 0) icw_.TotalSegments = row.int64(totalSegments_);
+
+        if (source_.dropRepeatedPairs) {
+            // The rows come ordered by both keys, so a repeat follows the pair it repeats.
+            if (equalIgnoringCase(icw_.RelativeId1, lastId1_) &&
+                equalIgnoringCase(icw_.RelativeId2, lastId2_))
+                return false;
+            lastId1_ = icw_.RelativeId1;
+            lastId2_ = icw_.RelativeId2;
+        }
+        icw_.toCSV(out);
+        out.endLine();
+        return true;
+    }
+
+private:
+    const IcwSource& source_;
+    int id1_, id2_, totalCMs_, totalSegments_;
+    ICW icw_;
+    std::string lastId1_, lastId2_; // the pair written last; both empty at the start
+};
+
+const IcwSource& sourceFor(const ExportCommand& command) {
+    for (const IcwSource& source : kSources)
+        if (std::strcmp(source.itemName, command.itemName) == 0) return source;
+    throw std::logic_error(std::string("No ICW export named ") + command.itemName);
+}
+
+} // namespace
+
+void runIcws(App& app, const ExportCommand& command) {
+    const IcwSource& source = sourceFor(command);
+    StandardExport plan{command, QString::fromLatin1(source.query), ICW().toHeader(),
+                        [&source](const RowSet& row) {
+                            return std::make_unique<IcwWriter>(source, row);
+                        },
+                        source.progress};
+    runStandardExport(app, plan);
+}
+
+} // namespace kinloom::exports

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "export/CsvWriter.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace kinloom::exports {
+
+// One shared chromosome segment of a Segments file.
+class Match {
+public:
+    virtual ~Match() = default;
+    virtual void toCSV(CsvWriter& out) const;
+    virtual QString toHeader() const;
+
+    std::int64_t Chr = 0;
+    double cMs = 0.0;
+    std::int64_t EndPoint = 0;
+    std::string RelativeId1;
+    std::string RelativeId2;
+    std::int64_t SNPs = 0;
+    std::int64_t StartPoint = 0;
+};
+
+} // namespace kinloom::exports
