@@ -7,7 +7,6 @@
 #include "db/RowSet.h"
 
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -68,7 +67,7 @@ public:
     FileType csvType;
 
     // --- lifecycle
-    void Event_Open();    // the start-up sequence, ending with the open loop
+    void Event_Open(); // the start-up sequence, ending with the open loop
     void InitializeApp();
     bool YesNoQuit(const QString& title, const QString& message, const QString& explanation,
                    const QString& actionCaption, const QString& alternateCaption,
@@ -76,6 +75,9 @@ public:
     bool Event_UnhandledException(const std::exception& error);
     bool Event_UnhandledException(const QString& message);
     [[noreturn]] void Quit(); // throws ApplicationQuit
+    // True once the application has been asked to end (Quit, or an unhandled error). The front end
+    // reads it after Event_UnhandledException, which reports the end without throwing.
+    bool quitRequested() const { return quitRequested_; }
     // The main window's close handler: the maintenance pragmas while connected, then isClosing.
     // Runs its work once, however often it is called.
     void MainWindowClosing();
@@ -105,11 +107,13 @@ public:
     bool CreateDatabaseTables();
 
 private:
+    bool guardedFailure(const QString& message);
+
     UserInterface& ui_;
     StatusLog& log_;
     AppSettings settings_;
     bool closed_ = false;
-    App* previous_ = nullptr;
+    bool quitRequested_ = false;
 };
 
 namespace FileMethods {

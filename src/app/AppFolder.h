@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace kinloom::detail {
+
+// Native path of "Strandwise" inside the user's Documents folder; throws FileError when the
+// platform names no Documents folder.
+QString appFolderPath();
+
+// The application folder, created with its parents when missing (the new folder gets 0755).
+// Throws FileError when it cannot be created.
+QString ensureAppFolder();
+
+// True when a file or folder exists at the native path (an empty path names nothing).
+bool itemExists(const QString& nativePath);
+
+} // namespace kinloom::detail

@@ -1,0 +1,147 @@
+#include "app/App.h"
+#include "app/Errors.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace kinloom {
+
+namespace {
+// Live instances in construction order; the accessor answers the newest. Tests build one App per
+// test, so more than one may exist for a moment.
+std::vector<App*>& liveInstances() {
+    static std::vector<App*> instances;
+    return instances;
+}
+
+const QString kUnhandledText = QStringLiteral(
+    "An unexpected error has been encountered and the app needs to shut down.  Insure that one "
+    "of the files is not open in another app.");
+} // namespace
+
+App::App(UserInterface& ui, StatusLog& log, AppSettings settings)
+    : ui_(ui), log_(log), settings_(std::move(settings)) {
+    // Without an options file there is nothing to settle at start-up, so the record exists from
+    // the start and no operation ever meets a missing one.
+    if (!settings_.useOptionsFile) Options = std::make_unique<UserOptions>();
+    liveInstances().push_back(this);
+}
+
+App::~App() {
+    auto& instances = liveInstances();
+    instances.erase(std::remove(instances.begin(), instances.end(), this), instances.end());
+}
+
+App& App::instance() {
+    auto& instances = liveInstances();
+    if (instances.empty()) throw std::logic_error("The application object does not exist");
+    return *instances.back();
+}
+
+bool App::exists() {
+    return !liveInstances().empty();
+}
+
+const QString& App::Comma() {
+    static const QString text = QStringLiteral(",");
+    return text;
+}
+
+const QString& App::CR() {
+    static const QString text = QStringLiteral("\r");
+    return text;
+}
+
+const QString& App::LF() {
+    static const QString text = QStringLiteral("\n");
+    return text;
+}
+
+void App::InitializeApp() {
+    // Quitting when the last window closes belongs to the desktop front end.
+    Options = settings_.useOptionsFile ? std::make_unique<UserOptions>(*this)
+                                       : std::make_unique<UserOptions>();
+    dbType = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
+                      QStringLiteral("db")};
+    csvType = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
+                       QStringLiteral("csv"), QStringLiteral("csv")};
+}
+
+void App::Event_Open() {
+    InitializeApp();
+    GetDefaultFolder();
+    CreateOptionsFile();
+    LoadOptions();
+    GetDBFileLocation();
+    OpenAtStartup();
+}
+
+bool App::YesNoQuit(const QString& title, const QString& message, const QString& explanation,
+                    const QString& actionCaption, const QString& alternateCaption,
+                    const QString& cancelCaption) {
+    ui_.setCursor(Cursor::PointingHand);
+    const Answer answer = ui_.ask(
+        Question{title, message, explanation, actionCaption, alternateCaption, cancelCaption});
+    if (answer == Answer::Action) return true;
+    // Only a shown cancel button quits; without one, "cancel" is the dialog being dismissed.
+    if (answer == Answer::Cancel && !cancelCaption.isEmpty()) Quit();
+    return false;
+}
+
+bool App::Event_UnhandledException(const std::exception& error) {
+    return Event_UnhandledException(QString::fromUtf8(error.what()));
+}
+
+bool App::Event_UnhandledException(const QString& message) {
+    quitRequested_ = true;
+    Utilities::ShowMsg(kUnhandledText + LF() + LF() + message);
+    // The handler of last resort must not fail itself: a file that cannot be deleted (or a folder
+    // that cannot be found) only means the next start keeps the old options.
+    try {
+        DeleteOptionsFile();
+    } catch (...) {
+    }
+    return false;
+}
+
+void App::Quit() {
+    quitRequested_ = true;
+    throw ApplicationQuit{};
+}
+
+void App::MainWindowClosing() {
+    if (closed_) return;
+    closed_ = true;
+    if (isConnected) {
+        dbExecute(QStringLiteral("PRAGMA analysis_limit=400"));
+        dbExecute(QStringLiteral("PRAGMA optimize"));
+    }
+    isClosing = true;
+}
+
+bool App::RunGuarded(const std::function<void()>& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const ApplicationQuit&) {
+        return false;
+    } catch (const std::exception& error) {
+        return guardedFailure(QString::fromUtf8(error.what()));
+    } catch (...) {
+        return guardedFailure(QStringLiteral("Unknown error"));
+    }
+}
+
+bool App::guardedFailure(const QString& message) {
+    // The handler itself shows a message and touches the options file; an ApplicationQuit raised
+    // in there (a folder that vanished) still ends the run the same way.
+    try {
+        Event_UnhandledException(message);
+    } catch (...) {
+        quitRequested_ = true;
+    }
+    return false;
+}
+
+} // namespace kinloom
