@@ -8,13 +8,10 @@ int StatusLog::subscribe(Subscriber subscriber) {
     return id;
 }
 
-void StatusLog::unsubscribe(int id) {
-    subscribers_.erase(id);
-}
+void StatusLog::unsubscribe(int id) { subscribers_.erase(id); }
 
 void StatusLog::append(const QString& text) {
-    for (const auto& [id, subscriber] : subscribers_)
-        subscriber(text);
+    for (const auto& [id, subscriber] : subscribers_) subscriber(text);
 }
 
 const QString& nativeEol() {
