@@ -1,0 +1,237 @@
+#include "ui/Main.h"
+
+#include "app/App.h"
+#include "ui/MainMenuBar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSysInfo>
+#include <QTextCursor>
+
+namespace kinloom {
+
+namespace {
+const QColor kBackground(170, 213, 213);
+const QColor kNotesBackground(235, 235, 235);
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(alignment);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+} // namespace
+
+QString Main::statusText() {
+    return QStringLiteral("Extract Pedigrix compatible CSV files");
+}
+
+QString Main::initialNotes() {
+    static const char* const lines[] = {
+        "",
+        "Things to note when using this app:",
+        "",
+        ".  Copy the Kinloom.db file to the documents folder for use",
+        ".  Output location should NOT be OneDrive, Dropbox, Google drive etc.",
+        "",
+        ".  Some indexes have been added to the Kinloom.db file to make Ahnentafel processing "
+        "quicker",
+        "",
+        ".  It exports all of the selected data for all profiles",
+        ".  To limit imports to just one profile, change the Pedigrix option in F11",
+        "",
+        ".  For large output files, use a cvs splitter app before importing to Pedigrix",
+        "",
+        ".  Use File-Open Database to select the Kinloom.db file to use",
+        ".  Use File-Output Location to select the folder where results are to be written",
+        "",
+        ".  If difficulty restarting the app, delete the KinloomOptions.txt file",
+        nullptr, // the rule
+    };
+    QString text;
+    for (const char* line : lines) {
+        text += line ? QString::fromLatin1(line) : QString(72, QLatin1Char('_'));
+        // The text area's own line break: a paragraph break whatever the platform.
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+Main::Main(App& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+    setObjectName(QStringLiteral("Main"));
+    LayOut();
+    AddMenuHandlers();
+    logSubscription_ = app_.log().subscribe([this](const QString& text) { appendToLog(text); });
+    Opening();
+}
+
+Main::~Main() {
+    app_.log().unsubscribe(logSubscription_);
+}
+
+void Main::LayOut() {
+    menuBar_ = new MainMenuBar(this);
+    setMenuBar(menuBar_);
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("content"));
+    QPalette palette = content_->palette();
+    palette.setColor(QPalette::Window, kBackground);
+    content_->setPalette(palette);
+    content_->setAutoFillBackground(true);
+    QFont georgia(QStringLiteral("Georgia"));
+    georgia.setPointSizeF(content_->font().pointSizeF());
+    content_->setFont(georgia);
+    setCentralWidget(content_);
+
+    // No layout manager: every control stays where it is put, whatever the window's size.
+    // Created in this order, so later controls lie above earlier ones.
+    versionFooter_ = makeLabel(content_, "VersionFooter", QRect(648, 580, 150, 20),
+                               QStringLiteral("Version"), Qt::AlignRight | Qt::AlignVCenter);
+    osVersion_ = makeLabel(content_, "OSVersion", QRect(2, 580, 145, 20), QStringLiteral("Version"),
+                           Qt::AlignLeft | Qt::AlignVCenter);
+
+    rectangle1_ = new QFrame(content_);
+    rectangle1_->setObjectName(QStringLiteral("Rectangle1"));
+    rectangle1_->setGeometry(540, 0, 200, 24);
+    rectangle1_->setFrameShape(QFrame::NoFrame);
+    rectangle1_->setLineWidth(0);
+    QPalette white = rectangle1_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    rectangle1_->setPalette(white);
+    rectangle1_->setAutoFillBackground(true);
+
+    pageName_ =
+        makeLabel(content_, "PageName", QRect(2, 0, 796, 22),
+                  QStringLiteral("Extract Pedigrix Compatible Files from a Kinloom Database"),
+                  Qt::AlignCenter);
+    QFont title = pageName_->font();
+    title.setBold(true);
+    title.setItalic(true);
+    pageName_->setFont(title);
+    pageName_->setAutoFillBackground(true);
+
+    status_ =
+        makeLabel(content_, "Status", QRect(150, 580, 500, 20), statusText(), Qt::AlignCenter);
+
+    notes_ = new QPlainTextEdit(content_);
+    notes_->setObjectName(QStringLiteral("Notes"));
+    notes_->setGeometry(2, 20, 796, 560);
+    notes_->setReadOnly(true);
+    notes_->setUndoRedoEnabled(false); // the log only grows; undo history would double its memory
+    notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    notes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    notes_->setTabChangesFocus(true);
+    notes_->setFrameShape(QFrame::StyledPanel);
+    QPalette notesPalette = notes_->palette();
+    notesPalette.setColor(QPalette::Base, kNotesBackground);
+    // The selection is not shown while the log does not have the focus.
+    notesPalette.setColor(QPalette::Inactive, QPalette::Highlight, kNotesBackground);
+    notesPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                          notesPalette.color(QPalette::Active, QPalette::Text));
+    notes_->setPalette(notesPalette);
+    notes_->setPlainText(initialNotes());
+    notes_->moveCursor(QTextCursor::End);
+    notes_->setFocus();
+
+    const int menuHeight = menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
+    resize(ContentWidth, ContentHeight + menuHeight);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+}
+
+void Main::Opening() {
+    // The close button goes: the user leaves through File > Quit, which runs the close-time work.
+    // Minimise and maximise stay; there is no full-screen button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    osVersion_->setText(QSysInfo::prettyProductName());
+}
+
+void Main::installMenuBar() {
+    if (menuBar() != menuBar_) setMenuBar(menuBar_);
+    menuBar_->setVisible(true);
+}
+
+void Main::appendToLog(const QString& text) {
+    // A cursor of its own at the very end: the user's insertion point and selection stay put.
+    QTextCursor end(notes_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+}
+
+void Main::AppendText(const QString& text) {
+    appendToLog(text);
+    notes_->moveCursor(QTextCursor::End);
+    notes_->ensureCursorVisible();
+}
+
+void Main::AddMenuHandlers() {
+    handlers_ = {
+        {QStringLiteral("FileOpenDatabase"), &Main::_FileOpenDatabase_Action},
+        {QStringLiteral("FileOutputLocation"), &Main::_FileOutputLocation_Action},
+        {QStringLiteral("FileQuit"), &Main::_FileQuit_Action},
+        {QStringLiteral("andMeRelatives"), &Main::_andMeRelatives_Action},
+        {QStringLiteral("andMeSegments"), &Main::_andMeSegments_Action},
+        {QStringLiteral("andMeICWs"), &Main::_andMeICWs_Action},
+        {QStringLiteral("FTDNARelatives"), &Main::_FTDNARelatives_Action},
+        {QStringLiteral("FTDNASegments"), &Main::_FTDNASegments_Action},
+        {QStringLiteral("FTDNAICWs"), &Main::_FTDNAICWs_Action},
+        {QStringLiteral("FTDNATrees"), &Main::_FTDNATrees_Action},
+        {QStringLiteral("GedMatchRelatives"), &Main::_GedMatchRelatives_Action},
+        {QStringLiteral("GedMatchSegments"), &Main::_GedMatchSegments_Action},
+        {QStringLiteral("GedMatchICWs"), &Main::_GedMatchICWs_Action},
+        {QStringLiteral("MyHeritageRelatives"), &Main::_MyHeritageRelatives_Action},
+        {QStringLiteral("MyHeritageSegments"), &Main::_MyHeritageSegments_Action},
+        {QStringLiteral("MyHeritageICWs"), &Main::_MyHeritageICWs_Action},
+        {QStringLiteral("MyHeritageTrees"), &Main::_MyHeritageTrees_Action},
+        {QStringLiteral("OtherRelatives"), &Main::_OtherRelatives_Action},
+        {QStringLiteral("OtherICWs"), &Main::_OtherICWs_Action},
+        {QStringLiteral("OtherTrees"), &Main::_OtherTrees_Action},
+    };
+    // A chosen item reaches its handler through its name alone.
+    for (QAction* item : menuBar_->commandItems())
+        connect(item, &QAction::triggered, this, [this, item] { dispatch(item->objectName()); });
+}
+
+QStringList Main::handlerNames() const {
+    QStringList names;
+    for (const auto& [name, handler] : handlers_)
+        names << name;
+    return names;
+}
+
+bool Main::dispatch(const QString& itemName) {
+    const auto found = handlers_.find(itemName);
+    if (found == handlers_.end() || ending_) return false;
+    bool handled = false;
+    // No exception may leave a menu command into Qt's event loop.
+    if (!app_.RunGuarded([&] { handled = (this->*(found->second))(); })) {
+        EndApplication(1);
+        return false;
+    }
+    return handled;
+}
+
+void Main::EndApplication(int exitCode) {
+    if (ending_) return;
+    ending_ = true;
+    if (!app_.RunGuarded([this] { app_.MainWindowClosing(); })) exitCode = 1;
+    emit quitRequested(exitCode);
+}
+
+void Main::closeEvent(QCloseEvent* event) {
+    EndApplication(0);
+    event->accept();
+}
+
+} // namespace kinloom

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <map>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+
+namespace kinloom {
+
+class App;
+class MainMenuBar;
+
+// The only window of the program: title line, the status log Notes and the footer labels, with
+// the menu bar whose commands it handles. The controls keep their laid-out positions whatever
+// the window's size.
+class Main : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int ContentWidth = 800;
+    static constexpr int ContentHeight = 600;
+
+    explicit Main(App& app, QWidget* parent = nullptr);
+    ~Main() override;
+
+    QLabel* VersionFooter() const { return versionFooter_; }
+    QLabel* OSVersion() const { return osVersion_; }
+    QFrame* Rectangle1() const { return rectangle1_; }
+    QLabel* PageName() const { return pageName_; }
+    QLabel* Status() const { return status_; }
+    QPlainTextEdit* Notes() const { return notes_; }
+    MainMenuBar* mainMenuBar() const { return menuBar_; }
+    // The area the controls are laid out in (below the menu bar where it lies inside the window).
+    QWidget* content() const { return content_; }
+
+    // Appends to the status log like every writer does, then puts the insertion point at the end
+    // so that the newest text is in view.
+    void AppendText(const QString& text);
+    // Makes the window's menu bar the application's menu bar again (after the first open).
+    void installMenuBar();
+
+    // Runs the handler registered for a menu item name at the boundary of App::RunGuarded.
+    // Answers the handler's own answer; false for a name without handler or a command that ended
+    // the application.
+    bool dispatch(const QString& itemName);
+    QStringList handlerNames() const;
+
+    // Ends the application once: the close-time work of App, then quitRequested(exitCode).
+    void EndApplication(int exitCode);
+    bool isEnding() const { return ending_; }
+
+    // --- menu handlers, one per item; each answers true when it handled the command
+    bool _FileOpenDatabase_Action();
+    bool _FileOutputLocation_Action();
+    bool _FileQuit_Action();
+    bool _andMeRelatives_Action();
+    bool _andMeSegments_Action();
+    bool _andMeICWs_Action();
+    bool _FTDNARelatives_Action();
+    bool _FTDNASegments_Action();
+    bool _FTDNAICWs_Action();
+    bool _FTDNATrees_Action();
+    bool _GedMatchRelatives_Action();
+    bool _GedMatchSegments_Action();
+    bool _GedMatchICWs_Action();
+    bool _MyHeritageRelatives_Action();
+    bool _MyHeritageSegments_Action();
+    bool _MyHeritageICWs_Action();
+    bool _MyHeritageTrees_Action();
+    bool _OtherRelatives_Action();
+    bool _OtherICWs_Action();
+    bool _OtherTrees_Action();
+
+    // The footer text of the Status label.
+    static QString statusText();
+    // The eighteen lines the status log starts with, each ended by a line break.
+    static QString initialNotes();
+
+signals:
+    // The application must end with this exit code (0 after Quit, 1 after a fatal path).
+    void quitRequested(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    using Handler = bool (Main::*)();
+
+    void LayOut();
+    void Opening();
+    void AddMenuHandlers();
+    void appendToLog(const QString& text);
+    bool runExportItem(const char* itemName);
+
+    App& app_;
+    int logSubscription_ = 0;
+    bool ending_ = false;
+    std::map<QString, Handler> handlers_;
+
+    QWidget* content_ = nullptr;
+    QLabel* versionFooter_ = nullptr;
+    QLabel* osVersion_ = nullptr;
+    QFrame* rectangle1_ = nullptr;
+    QLabel* pageName_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPlainTextEdit* notes_ = nullptr;
+    MainMenuBar* menuBar_ = nullptr;
+};
+
+} // namespace kinloom

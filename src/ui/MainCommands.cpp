@@ -1,0 +1,144 @@
+// The menu commands of the main window: the three file commands and the seventeen exports.
+#include "app/App.h"
+#include "app/Errors.h"
+#include "ui/Main.h"
+
+#if KINLOOM_HAVE_EXPORTS
+#include "export/ExportCatalog.h"
+#endif
+
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace kinloom {
+
+namespace {
+const QString kInvalidDatabase = QStringLiteral(
+    "Invalid database file or restricted location.  Move db file to documents folder.");
+const QString kInvalidOutput = QStringLiteral("Invalid output file location.");
+const QString kNoFolder = QStringLiteral("No folder selected");
+
+UserOptions& optionsOf(App& app) {
+    if (!app.Options) throw std::logic_error("The options are not loaded yet");
+    return *app.Options;
+}
+} // namespace
+
+bool Main::_FileOpenDatabase_Action() {
+    try {
+        app_.db.close();
+        app_.isConnected = false;
+        UserOptions& options = optionsOf(app_);
+        options.CurrentDatabase.clear();
+        options.dbFolder.clear();
+        // From here until a new file is chosen the options file names no database.
+        app_.SaveOptions();
+        app_.dbFile = app_.AskUser(false);
+        app_.isConnected = app_.OpenDatabase();
+        return true;
+    } catch (const ApplicationQuit&) {
+        throw; // a fatal path inside has already told the user
+    } catch (...) {
+        // Cancelling the open dialog arrives here too.
+        app_.ui().setCursor(Cursor::PointingHand);
+        Utilities::ShowMsg(kInvalidDatabase);
+        app_.Quit();
+    }
+}
+
+bool Main::_FileOutputLocation_Action() {
+    try {
+        UserOptions& options = optionsOf(app_);
+        const FolderRequest request{QStringLiteral("Output Directory"), options.OutputFolder,
+                                    QString(), app_.csvType};
+        const std::optional<QString> chosen = app_.ui().chooseFolder(request);
+        if (chosen && QFileInfo::exists(*chosen)) {
+            options.OutputFolder = *chosen;
+            app_.SaveOptions();
+            app_.log().append(QStringLiteral("Output to: ") + app_.GetOutputtFolder() +
+                              nativeEol());
+        } else {
+            Utilities::ShowMsg(kNoFolder);
+        }
+        return true;
+    } catch (const ApplicationQuit&) {
+        throw;
+    } catch (...) {
+        app_.ui().setCursor(Cursor::PointingHand);
+        Utilities::ShowMsg(kInvalidOutput);
+        app_.Quit();
+    }
+}
+
+bool Main::_FileQuit_Action() {
+    // Closing the window runs the close-time work and ends the application.
+    close();
+    return true;
+}
+
+bool Main::runExportItem(const char* itemName) {
+#if KINLOOM_HAVE_EXPORTS
+    const exports::ExportCommand* command = exports::findExport(QLatin1String(itemName));
+    if (!command) throw std::logic_error(std::string("No export command is named ") + itemName);
+    exports::runExport(app_, *command);
+    return true;
+#else
+    Utilities::ShowMsg(QStringLiteral("The export commands are not part of this build (") +
+                       QLatin1String(itemName) + QStringLiteral(")."));
+    return false;
+#endif
+}
+
+bool Main::_andMeRelatives_Action() {
+    return runExportItem("andMeRelatives");
+}
+bool Main::_andMeSegments_Action() {
+    return runExportItem("andMeSegments");
+}
+bool Main::_andMeICWs_Action() {
+    return runExportItem("andMeICWs");
+}
+bool Main::_FTDNARelatives_Action() {
+    return runExportItem("FTDNARelatives");
+}
+bool Main::_FTDNASegments_Action() {
+    return runExportItem("FTDNASegments");
+}
+bool Main::_FTDNAICWs_Action() {
+    return runExportItem("FTDNAICWs");
+}
+bool Main::_FTDNATrees_Action() {
+    return runExportItem("FTDNATrees");
+}
+bool Main::_GedMatchRelatives_Action() {
+    return runExportItem("GedMatchRelatives");
+}
+bool Main::_GedMatchSegments_Action() {
+    return runExportItem("GedMatchSegments");
+}
+bool Main::_GedMatchICWs_Action() {
+    return runExportItem("GedMatchICWs");
+}
+bool Main::_MyHeritageRelatives_Action() {
+    return runExportItem("MyHeritageRelatives");
+}
+bool Main::_MyHeritageSegments_Action() {
+    return runExportItem("MyHeritageSegments");
+}
+bool Main::_MyHeritageICWs_Action() {
+    return runExportItem("MyHeritageICWs");
+}
+bool Main::_MyHeritageTrees_Action() {
+    return runExportItem("MyHeritageTrees");
+}
+bool Main::_OtherRelatives_Action() {
+    return runExportItem("OtherRelatives");
+}
+bool Main::_OtherICWs_Action() {
+    return runExportItem("OtherICWs");
+}
+bool Main::_OtherTrees_Action() {
+    return runExportItem("OtherTrees");
+}
+
+} // namespace kinloom

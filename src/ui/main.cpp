@@ -1,0 +1,30 @@
+#include "ui/DesktopSession.h"
+#include "ui/KinloomApplication.h"
+
+#include <QtGlobal>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display Qt aborts inside QApplication; say plainly what is missing instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("kinloom-db-extract: No display found: set DISPLAY or run under xvfb-run "
+                   "(for example: xvfb-run kinloom-db-extract).\n",
+                   stderr);
+        return 1;
+    }
+#endif
+    kinloom::KinloomApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(true);
+
+    kinloom::DesktopSession session;
+    application.setBoundary(
+        [&session](std::exception_ptr error) { session.handleEscapedException(error); });
+    QObject::connect(&session, &kinloom::DesktopSession::finished, &application,
+                     [](int exitCode) { QCoreApplication::exit(exitCode); });
+    session.start();
+    const int exitCode = application.exec();
+    // The session goes before the application object: nothing may reach it from notify() then.
+    application.setBoundary({});
+    return exitCode;
+}
