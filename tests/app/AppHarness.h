@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ScriptedUserInterface.h"
+#include "TempHome.h"
+#include "app/App.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace kinloom::testing {
+
+// The scripted dialogs, plus a hook that runs when a message is shown (to change the world
+// between two attempts of the start-up loop).
+class HookedUserInterface : public ScriptedUserInterface {
+public:
+    std::function<void(const QString&)> onMessage;
+
+    void showMessage(const QString& message, const QString& explanation) override {
+        ScriptedUserInterface::showMessage(message, explanation);
+        if (onMessage) onMessage(message);
+    }
+};
+
+// One application object in a temporary home, with scripted dialogs and the status log collected
+// as text.
+struct AppHarness {
+    explicit AppHarness(AppSettings settings = {}) {
+        log.subscribe([this](const QString& text) { logText += text; });
+        app = std::make_unique<App>(ui, log, std::move(settings));
+    }
+
+    // The folder and record of a started application, without the start-up dialogs.
+    App& initialized() {
+        app->InitializeApp();
+        return *app;
+    }
+
+    // A database file in a folder whose name has blanks and non-ASCII letters.
+    QString databasePath(const QString& name = QStringLiteral("Kinloom.db")) const {
+        return home.makeFolder(QStringLiteral("Genealogy data ü")) + QLatin1Char('/') + name;
+    }
+
+    // Connects the application to the file through OpenDatabase.
+    bool open(const QString& path) {
+        if (!app->Options) app->InitializeApp();
+        app->dbFile = path;
+        app->isConnected = app->OpenDatabase();
+        return app->isConnected;
+    }
+
+    TempHome home; // first: everything below lives in it
+    HookedUserInterface ui;
+    StatusLog log;
+    QString logText;
+    std::unique_ptr<App> app;
+};
+
+inline QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+} // namespace kinloom::testing

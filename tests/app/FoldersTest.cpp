@@ -1,0 +1,136 @@
+#include "AppHarness.h"
+#include "app/Errors.h"
+
+#include <gtest/gtest.h>
+
+namespace kinloom::testing {
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+TEST(Folders, DocumentsBeingAFileEndsTheStartWithTheFolderMessage) {
+    AppHarness h;
+    writeBytes(h.home.documents(), "not a folder");
+    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
+    EXPECT_TRUE(h.app->quitRequested());
+}
+
+TEST(Folders, DefaultFolderIsCreatedWithItsParentsAndAnsweredAsANativePath) {
+    AppHarness h;
+    ASSERT_FALSE(QFileInfo::exists(h.home.documents()));
+    EXPECT_EQ(h.app->GetDefaultFolder(), native(h.home.appFolder()));
+    EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
+    EXPECT_EQ(h.app->GetDefaultFolder(), native(h.home.appFolder()));
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
+    AppHarness h;
+    App& app = h.initialized();
+    const QString chosen = h.home.makeFolder(QStringLiteral("CSV Ausgabe ø"));
+    app.Options->OutputFolder = native(chosen);
+    EXPECT_EQ(app.GetOutputtFolder(), native(chosen));
+
+    QDir(chosen).removeRecursively();
+    EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
+    EXPECT_EQ(app.Options->OutputFolder, native(chosen)); // the stored text stays
+
+    // The application folder comes back when it was removed meanwhile.
+    app.Options->OutputFolder.clear();
+    QDir(h.home.appFolder()).removeRecursively();
+    EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
+    EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST(Folders, AnOutputFolderThatCannotBeSettledEndsTheApplication) {
+    AppHarness h;
+    App& app = *h.app;
+    app.Options = std::make_unique<UserOptions>();
+    app.Options->OutputFolder = h.home.home() + QStringLiteral("/missing");
+    writeBytes(h.home.documents(), "a file where Documents should be");
+    EXPECT_FALSE(app.RunGuarded([&] { app.GetOutputtFolder(); }));
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
+}
+
+TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
+    const QString out = QDir::tempPath() + QStringLiteral("/kinloom out ü");
+    QDir().mkpath(out);
+    {
+        AppSettings settings;
+        settings.useOptionsFile = false;
+        settings.fixedOutputFolder = out;
+        AppHarness h(settings);
+        App& app = *h.app;
+        ASSERT_TRUE(app.Options);
+        app.CreateOptionsFile();
+        app.LoadOptions();
+        app.SaveOptions();
+        app.DeleteOptionsFile();
+        EXPECT_EQ(app.GetOutputtFolder(), native(out));
+        QDir(out).removeRecursively();
+        EXPECT_THROW(app.GetOutputtFolder(), FileError);
+        EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
+        EXPECT_TRUE(h.ui.messages.isEmpty());
+    }
+    {
+        AppSettings settings;
+        settings.useOptionsFile = false;
+        AppHarness h(settings);
+        h.app->Options->OutputFolder = h.home.home() + QStringLiteral("/none");
+        EXPECT_FALSE(h.app->RunGuarded([&] { h.app->GetOutputtFolder(); }));
+        EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
+        EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
+    }
+}
+
+TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
+    AppHarness h;
+    App& app = h.initialized();
+    const QString folder = h.home.makeFolder(QStringLiteral("Ancêtres données"));
+    const QString chosen = h.databasePath(QStringLiteral("Nouveau é.db"));
+    writeBytes(chosen, "");
+    app.Options->CurrentDatabase = QStringLiteral("KINLOOM.DB");
+    app.Options->dbFolder = native(folder + QStringLiteral("/kinloom.db"));
+
+    h.ui.queueFile(native(chosen));
+    EXPECT_EQ(app.AskUser(false), native(chosen));
+    ASSERT_EQ(h.ui.fileRequests.size(), 1u);
+    const OpenFileRequest& request = h.ui.fileRequests[0];
+    EXPECT_EQ(request.initialFolder, native(folder));
+    EXPECT_EQ(request.title, QStringLiteral("Open Kinloom Database"));
+    EXPECT_TRUE(request.suggestedName.isEmpty());
+    EXPECT_EQ(request.filter.extension, QStringLiteral("db"));
+    EXPECT_TRUE(h.ui.questions.empty());
+
+    EXPECT_EQ(app.Options->CurrentDatabase, QStringLiteral("Nouveau é.db"));
+    EXPECT_EQ(app.Options->dbFolder, native(chosen));
+    EXPECT_EQ(
+        readBytes(h.home.optionsFile()),
+        (QStringLiteral("Nouveau é.db\n") + native(chosen) + QStringLiteral("\n\n")).toUtf8());
+}
+
+TEST(AskUser, NoNameRemembered_StartsInTheAppFolder) {
+    AppHarness h;
+    App& app = h.initialized();
+    h.ui.queueAnswer(Answer::Action);
+    h.ui.queueFile(std::nullopt);
+    EXPECT_THROW(app.AskUser(true), NoFileChosen);
+    ASSERT_EQ(h.ui.fileRequests.size(), 1u);
+    EXPECT_EQ(h.ui.fileRequests[0].initialFolder, native(h.home.appFolder()));
+}
+
+TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {
+    AppHarness h;
+    App& app = h.initialized();
+    h.ui.queueFile(native(h.home.home() + QStringLiteral("/nowhere.db")));
+    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(false); }));
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
+    EXPECT_TRUE(app.Options->CurrentDatabase.isEmpty());
+}
+
+} // namespace
+} // namespace kinloom::testing

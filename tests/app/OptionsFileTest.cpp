@@ -1,0 +1,164 @@
+#include "AppHarness.h"
+#include "app/Errors.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace kinloom::testing {
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+TEST(OptionsFile, FirstStartWritesAnEmptyNameTheAppFolderAndAnEmptyOutputLine) {
+    AppHarness h;
+    h.ui.queueAnswer(Answer::Alternate); // "Quit" in the start question
+    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+
+    EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
+    EXPECT_EQ(readBytes(h.home.optionsFile()),
+              QByteArray("\n") + native(h.home.appFolder()).toUtf8() + "\n\n");
+    // No name remembered: the start question comes before any file dialog.
+    ASSERT_EQ(h.ui.questions.size(), 1u);
+    EXPECT_EQ(h.ui.questions[0].title, QStringLiteral("Kinloom Database"));
+    EXPECT_EQ(h.ui.questions[0].message,
+              QStringLiteral("Select Open to select an existing database or Quit to exit."));
+    EXPECT_EQ(h.ui.questions[0].actionCaption, QStringLiteral("Open"));
+    EXPECT_EQ(h.ui.questions[0].alternateCaption, QStringLiteral("Quit"));
+    EXPECT_TRUE(h.ui.questions[0].cancelCaption.isEmpty());
+    EXPECT_TRUE(h.ui.fileRequests.empty());
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
+    const mode_t old = ::umask(0);
+    {
+        AppHarness h;
+        h.initialized();
+        h.app->CreateOptionsFile();
+        EXPECT_EQ(modeOf(h.home.appFolder()), 0755u);
+        EXPECT_EQ(modeOf(h.home.optionsFile()), 0644u);
+        EXPECT_TRUE(h.ui.messages.isEmpty());
+    }
+    ::umask(old);
+}
+
+TEST(OptionsFile, AFailingChmodOfACreatedItemIsReported) {
+    AppHarness h;
+    FileMethods::ApplyCreatedPermissions(h.home.home() + QStringLiteral("/gone"), false);
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Set file Permissions failed")});
+    // Before creation nothing is due and nothing is shown.
+    FileMethods::SetPermissions(h.home.home() + QStringLiteral("/not yet"));
+    FileMethods::SetPermissions(std::nullopt);
+    EXPECT_EQ(h.ui.messages.size(), 1);
+}
+
+TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing) {
+    const QString appDefault = QStringLiteral("<app>");
+    const struct {
+        const char* content;
+        const char* current;
+        const char* folder; // "<app>": the start value
+        const char* output;
+    } cases[] = {
+        {"Only.db\n", "Only.db", "<app>", ""},
+        {"Only.db", "Only.db", "<app>", ""},
+        {"", "", "<app>", ""},
+        {"a.db\n/x/a.db\n", "a.db", "/x/a.db", ""},
+        {"a.db\n/x/a.db\n/out\nextra 4\nextra 5\n", "a.db", "/x/a.db", "/out"},
+        {"a.db\r\n/x/a.db\r\n/out\r\n", "a.db", "/x/a.db", "/out"},
+        {"Stammbaum ü.db\n/Dokumente/Stammbaum ü.db\n/Ausgabe ß\n", "Stammbaum ü.db",
+         "/Dokumente/Stammbaum ü.db", "/Ausgabe ß"},
+        {"\n\n\n", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        AppHarness h;
+        App& app = h.initialized();
+        const QString start = app.Options->dbFolder;
+        writeBytes(h.home.optionsFile(), c.content);
+        app.LoadOptions();
+        const QString folder = QString::fromUtf8(c.folder);
+        EXPECT_EQ(app.Options->CurrentDatabase, QString::fromUtf8(c.current)) << c.content;
+        EXPECT_EQ(app.Options->dbFolder, folder == appDefault ? start : folder) << c.content;
+        EXPECT_EQ(app.Options->OutputFolder, QString::fromUtf8(c.output)) << c.content;
+        EXPECT_TRUE(h.ui.messages.isEmpty());
+    }
+}
+
+TEST(OptionsFile, SaveThenLoadRoundTripsPathsWithBlanksAndNonAsciiLetters) {
+    AppHarness h;
+    App& app = h.initialized();
+    app.Options->CurrentDatabase = QStringLiteral("Kïnloom ü.db");
+    app.Options->dbFolder = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
+    app.Options->OutputFolder = h.home.home() + QStringLiteral("/Ausgabe ß");
+    app.SaveOptions();
+    const UserOptions saved = *app.Options;
+
+    app.Options = std::make_unique<UserOptions>();
+    app.LoadOptions();
+    EXPECT_EQ(app.Options->CurrentDatabase, saved.CurrentDatabase);
+    EXPECT_EQ(app.Options->dbFolder, saved.dbFolder);
+    EXPECT_EQ(app.Options->OutputFolder, saved.OutputFolder);
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST(OptionsFile, CreateLeavesAnExistingFileAloneAndLoadWithoutFileKeepsTheRecord) {
+    AppHarness h;
+    App& app = h.initialized();
+    writeBytes(h.home.optionsFile(), "mine.db\n/x/mine.db\n/out\n");
+    app.CreateOptionsFile();
+    EXPECT_EQ(readBytes(h.home.optionsFile()), QByteArray("mine.db\n/x/mine.db\n/out\n"));
+
+    QFile::remove(h.home.optionsFile());
+    app.Options->CurrentDatabase = QStringLiteral("kept.db");
+    app.LoadOptions();
+    EXPECT_EQ(app.Options->CurrentDatabase, QStringLiteral("kept.db"));
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST(OptionsFile, AnOptionsFileThatCannotBeReadEndsTheApplication) {
+    AppHarness h;
+    QDir().mkpath(h.home.optionsFile()); // a folder in the file's place
+    bool after = false;
+    EXPECT_FALSE(h.app->RunGuarded([&] {
+        h.app->Event_Open();
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Error loading KinloomOptions file")});
+    EXPECT_TRUE(h.ui.questions.empty());
+}
+
+TEST(OptionsFile, AFailedSaveIsReportedAndTheCallerGoesOn) {
+    AppHarness h;
+    App& app = h.initialized();
+    QDir().mkpath(h.home.optionsFile() + QStringLiteral("/blocker"));
+    app.SaveOptions();
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Save Options failed")});
+    EXPECT_TRUE(QFileInfo::exists(h.home.optionsFile() + QStringLiteral("/blocker")));
+    EXPECT_FALSE(app.quitRequested());
+}
+
+TEST(OptionsFile, DeleteRemovesTheFileAndANextStartAsksForTheDatabaseAgain) {
+    AppHarness h;
+    App& app = h.initialized();
+    writeBytes(h.home.optionsFile(), "gone.db\n/x/gone.db\n\n");
+    app.DeleteOptionsFile();
+    EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
+    app.DeleteOptionsFile(); // nothing there: nothing to do
+
+    h.ui.queueAnswer(Answer::Alternate);
+    EXPECT_FALSE(app.RunGuarded([&] { app.Event_Open(); }));
+    ASSERT_EQ(h.ui.questions.size(), 1u);
+    EXPECT_EQ(h.ui.questions[0].title, QStringLiteral("Kinloom Database"));
+}
+
+} // namespace
+} // namespace kinloom::testing
