@@ -40,7 +40,7 @@ struct StandardExport {
     QString header;
     std::function<std::unique_ptr<RowWriter>(const RowSet&)> bind;
     Progress progress = Progress::None;
-    QString notice; // appended, with an end of line, before the status line
+    QString notice = {}; // appended, with an end of line, before the status line
 };
 
 // The procedure every export follows: status line, wait cursor, one query, nothing-found report

@@ -90,7 +90,7 @@ void runIcws(App& app, const ExportCommand& command) {
                         [&source](const RowSet& row) {
                             return std::make_unique<IcwWriter>(source, row);
                         },
-                        source.progress};
+                        source.progress, QString()};
     runStandardExport(app, plan);
 }
 

@@ -80,9 +80,11 @@ void runSegments(App& app, const ExportCommand& command) {
     StandardExport plan{command, QString::fromLatin1(source.query), Match().toHeader(),
                         [&source](const RowSet& row) {
                             return std::make_unique<SegmentWriter>(source, row);
-                        }};
-    if (std::strcmp(source.itemName, "andMeSegments") == 0)
-        plan.notice = QString::fromLatin1(kAndMeNotice);
+                        },
+                        Progress::None,
+                        std::strcmp(source.itemName, "andMeSegments") == 0
+                            ? QString::fromLatin1(kAndMeNotice)
+                            : QString()};
     runStandardExport(app, plan);
 }
 

@@ -35,7 +35,13 @@ void exec(sqlite3* db, const QString& sql) {
 }
 } // namespace
 
-void createDatabase(const QString& path, const QString& sql) { exec(open(path, true).get(), sql); }
+void createDatabase(const QString& path, const QString& sql) {
+    // One transaction: a fixture of twenty tables otherwise costs twenty syncs to disk.
+    Db db = open(path, true);
+    exec(db.get(), QStringLiteral("BEGIN"));
+    exec(db.get(), sql);
+    exec(db.get(), QStringLiteral("COMMIT"));
+}
 
 void runSql(const QString& path, const QString& sql) { exec(open(path, false).get(), sql); }
 

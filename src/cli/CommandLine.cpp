@@ -1,0 +1,84 @@
+#include "cli/CommandLine.h"
+
+namespace kinloom::cli {
+
+namespace {
+// "--db FILE" or "--db=FILE".
+bool takeValue(const QStringList& args, qsizetype& i, const QString& option, QString& value) {
+    const QString& arg = args[i];
+    if (arg.startsWith(option + QLatin1Char('='))) {
+        value = arg.mid(option.size() + 1);
+    } else if (arg == option) {
+        if (i + 1 >= args.size())
+            throw UsageError((option + QStringLiteral(" needs a value")).toStdString());
+        value = args[++i];
+    } else {
+        return false;
+    }
+    if (value.isEmpty()) throw UsageError((option + QStringLiteral(" needs a value")).toStdString());
+    return true;
+}
+} // namespace
+
+Invocation parseArguments(const QStringList& args) {
+    Invocation run;
+    QStringList names;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!optionsEnded && arg.startsWith(QLatin1Char('-'))) {
+            if (arg == QLatin1String("--")) {
+                optionsEnded = true;
+            } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+                run.help = true;
+            } else if (!takeValue(args, i, QStringLiteral("--db"), run.database) &&
+                       !takeValue(args, i, QStringLiteral("--out"), run.outputFolder)) {
+                throw UsageError(("Unknown option " + arg).toStdString());
+            }
+            continue;
+        }
+        names << arg;
+    }
+    if (run.help) return run;
+    if (run.database.isEmpty()) throw UsageError("Missing --db FILE");
+    if (run.outputFolder.isEmpty()) throw UsageError("Missing --out DIR");
+
+    if (names.isEmpty() || names.contains(QStringLiteral("all"), Qt::CaseInsensitive)) {
+        for (const auto& command : exports::catalog()) run.exports.push_back(&command);
+        return run;
+    }
+    for (const QString& name : names) {
+        const exports::ExportCommand* command = exports::findExport(name);
+        if (!command) throw UsageError(("Unknown export " + name).toStdString());
+        run.exports.push_back(command);
+    }
+    return run;
+}
+
+QString helpText() {
+    QString text = QStringLiteral(
+        "Usage: kinloom-extract --db FILE --out DIR [NAME ...]\n"
+        "\n"
+        "Writes the Pedigrix-compatible CSV exports of a Kinloom database into DIR, exactly as\n"
+        "the desktop program's menu commands do, and prints the status log on standard output.\n"
+        "The database must exist (it is never created); missing tables, columns and indexes are\n"
+        "added as the desktop program adds them. DIR is created when missing. No options file is\n"
+        "read or written.\n"
+        "\n"
+        "NAME is an export's file name without \".csv\" (letter case ignored); none, or \"all\",\n"
+        "runs every export in menu order:\n");
+    for (const auto& command : exports::catalog())
+        text += QStringLiteral("  ") + command.fileName().chopped(4) + QLatin1Char('\n');
+    text += QStringLiteral(
+        "\n"
+        "Options:\n"
+        "  --db FILE   the Kinloom database file\n"
+        "  --out DIR   the folder the CSV files are written to\n"
+        "  --help      this text\n"
+        "\n"
+        "Exit status: 0 when every export ran without an error, 1 after a database or file\n"
+        "error (its message on standard error), 2 for a usage error.\n");
+    return text;
+}
+
+} // namespace kinloom::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/UserInterface.h"
+
+#include <cstdio>
+
+namespace kinloom::cli {
+
+// The command-line face of the dialog seam: messages go to standard error, questions are
+// answered with their alternate button ("Quit"), file and folder choosers are cancelled. Nobody
+// sits at a script to answer them.
+class ConsoleUserInterface : public UserInterface {
+public:
+    explicit ConsoleUserInterface(std::FILE* errors = stderr) : errors_(errors) {}
+
+    bool messageShown() const { return messageShown_; }
+
+    void showMessage(const QString& message, const QString& explanation) override;
+    Answer ask(const Question& question) override;
+    std::optional<QString> chooseFile(const OpenFileRequest& request) override;
+    std::optional<QString> chooseFolder(const FolderRequest& request) override;
+    void setCursor(Cursor) override {}
+    void setWindowTitle(const QString&) override {}
+    void setVersionFooter(const QString&) override {}
+    void redraw() override { std::fflush(stdout); }
+
+private:
+    void print(const QString& text);
+    std::FILE* errors_;
+    bool messageShown_ = false;
+};
+
+} // namespace kinloom::cli

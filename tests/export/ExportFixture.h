@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ScriptedUserInterface.h"
+#include "TempHome.h"
+#include "TestDatabase.h"
+#include "app/App.h"
+#include "db/Schema.h"
+#include "export/ExportCatalog.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace kinloom::testing {
+
+// A database with the full schema in a temporary home, opened by an App whose output folder is
+// a temporary folder; the status log is collected from the moment the database is open.
+class ExportFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dbPath = home.makeFolder(QStringLiteral("data dir")) + QStringLiteral("/Kinloom test.db");
+        outDir = home.makeFolder(QStringLiteral("export ø"));
+        QString script;
+        for (const auto& table : schema::tables())
+            script += QString::fromStdString(schema::createStatement(table)) + QStringLiteral(";\n");
+        createDatabase(dbPath, script);
+    }
+
+    // Opens the database (after the test filled it) and starts collecting the log.
+    void open() {
+        app = std::make_unique<App>(ui, log, AppSettings{false, outDir});
+        app->Options = std::make_unique<UserOptions>();
+        app->Options->OutputFolder = outDir;
+        app->dbFile = dbPath;
+        app->isConnected = app->OpenDatabase();
+        ASSERT_TRUE(app->isConnected) << ui.messages.join(QLatin1Char('|')).toStdString();
+        log.subscribe([this](const QString& text) { logText += text; });
+    }
+
+    void fill(const QString& sql) { runSql(dbPath, sql); }
+
+    void run(const char* itemName) {
+        const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
+        ASSERT_NE(command, nullptr) << itemName;
+        exports::runExport(*app, *command);
+    }
+
+    QString filePath(const QString& name) const { return outDir + QLatin1Char('/') + name; }
+
+    QByteArray readFile(const QString& name) const {
+        QFile file(filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+        return file.readAll();
+    }
+
+    QStringList filesInOutput() const {
+        return QDir(outDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    TempHome home;
+    QString dbPath;
+    QString outDir;
+    ScriptedUserInterface ui;
+    StatusLog log;
+    QString logText;
+    std::unique_ptr<App> app;
+};
+
+} // namespace kinloom::testing
