@@ -1,0 +1,132 @@
+#include "AppHarness.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace kinloom::testing {
+namespace {
+
+// Collects every statement the connection under test runs.
+class StatementTrace {
+public:
+    explicit StatementTrace(sqlite3* db) : db_(db) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementTrace::record, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    QStringList statements;
+
+private:
+    static int record(unsigned, void* self, void*, void* sql) {
+        static_cast<StatementTrace*>(self)->statements
+            << QString::fromUtf8(static_cast<char*>(sql));
+        return 0;
+    }
+    sqlite3* db_;
+};
+
+class Queries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = h.databasePath();
+        createDatabase(path, "create table people (Id integer primary key, Name varchar);"
+                             "insert into people (Name) values ('Ann'), ('Bo');");
+        ASSERT_TRUE(h.open(path));
+        h.ui.cursors.clear();
+    }
+
+    AppHarness h;
+    QString path;
+};
+
+TEST_F(Queries, GetDataAnswersRowsOrNoneForAnEmptyResult) {
+    auto rows = h.app->GetData("select Name from people order by Id");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->text("name"), QStringLiteral("Ann"));
+    rows->MoveNext();
+    EXPECT_EQ(rows->text("NAME"), QStringLiteral("Bo"));
+
+    EXPECT_FALSE(h.app->GetData("select * from KLTree"));
+    EXPECT_FALSE(h.app->GetData("select Name from people where Id > 5"));
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST_F(Queries, GetDataReportsADatabaseErrorAndAnswersNone) {
+    EXPECT_FALSE(h.app->GetData("selec Name from people"));
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral(
+                                 "App.GetData Database Error: near \"selec\": syntax error")});
+    EXPECT_FALSE(h.app->GetData("select nope from people"));
+    EXPECT_EQ(h.ui.messages.last(),
+              QStringLiteral("App.GetData Database Error: no such column: nope"));
+}
+
+TEST_F(Queries, GetDataWhileNotConnectedOrClosingNeverReachesTheDatabase) {
+    h.app->isConnected = false;
+    EXPECT_FALSE(h.app->GetData("selec broken"));
+    EXPECT_FALSE(h.app->GetData("select Name from people"));
+    h.app->isConnected = true;
+    h.app->isClosing = true;
+    EXPECT_FALSE(h.app->GetData("selec broken"));
+    EXPECT_FALSE(h.app->GetData("select Name from people"));
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+TEST_F(Queries, DbExecuteAnswersSuccessAndReportsFailure) {
+    EXPECT_TRUE(h.app->dbExecute("update people set Name = 'Cy' where Id = 2"));
+    EXPECT_FALSE(h.app->dbExecute("drop table nothing_here"));
+    EXPECT_EQ(h.ui.messages,
+              QStringList{QStringLiteral("dbExecute Database Error: no such table: nothing_here")});
+    EXPECT_EQ(queryRows(path, "select Name from people order by Id"), (QStringList{"Ann", "Cy"}));
+}
+
+TEST_F(Queries, AddColumnAnswersTrueOnlyWhenAddingFailed) {
+    {
+        StatementTrace trace(h.app->db.handle());
+        EXPECT_FALSE(h.app->AddColumn("Name", "people", "varchar"));
+        EXPECT_TRUE(trace.statements.isEmpty()); // the probe is prepared, not run
+    }
+    EXPECT_FALSE(h.app->AddColumn("Born", "people", "bigint"));
+    EXPECT_EQ(queryRows(path, "select name, type from pragma_table_info('people')"),
+              (QStringList{"Id|INTEGER", "Name|varchar", "Born|bigint"}));
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+
+    EXPECT_TRUE(h.app->AddColumn("x", "NoSuchTable", "integer"));
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("no such table: NoSuchTable")});
+}
+
+TEST_F(Queries, CreateIndexAnswersTrueOnlyWhenCreatingFailed) {
+    EXPECT_FALSE(h.app->CreateIndex("IDX_people_Name", "people (Name)"));
+    EXPECT_FALSE(h.app->CreateIndex("IDX_people_Name", "people (Name)"));
+    EXPECT_FALSE(h.app->CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"));
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+    EXPECT_EQ(queryRows(path, "select count(*) from sqlite_master where name='IDX_people_Name'"),
+              QStringList{"1"});
+
+    EXPECT_TRUE(h.app->CreateIndex("IDX_bad", "people (NoColumn)"));
+    EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("no such column: NoColumn")});
+}
+
+TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
+    StatementTrace trace(h.app->db.handle());
+    h.app->MainWindowClosing();
+    EXPECT_EQ(trace.statements.mid(0, 2),
+              (QStringList{"PRAGMA analysis_limit=400", "PRAGMA optimize"}));
+    EXPECT_TRUE(h.app->isClosing);
+    const auto count = trace.statements.size();
+    h.app->MainWindowClosing();
+    EXPECT_EQ(trace.statements.size(), count);
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+    EXPECT_FALSE(h.app->GetData("select Name from people"));
+}
+
+TEST_F(Queries, ClosingWhileNotConnectedRunsNoStatementButStillCloses) {
+    StatementTrace trace(h.app->db.handle());
+    h.app->isConnected = false;
+    h.app->MainWindowClosing();
+    EXPECT_TRUE(trace.statements.isEmpty());
+    EXPECT_TRUE(h.app->isClosing);
+    EXPECT_TRUE(h.ui.messages.isEmpty());
+}
+
+} // namespace
+} // namespace kinloom::testing
