@@ -1,0 +1,141 @@
+#include "ScriptedUserInterface.h" // prints QStrings in failures
+#include "TempHome.h"
+#include "TestDatabase.h"
+#include "db/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace kinloom::testing {
+namespace {
+
+struct Result {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+// Runs the real executable, as a script would.
+Result extract(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class ExtractCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = home.makeFolder("db folder") + "/Kinloom ü.db";
+        out = home.home() + "/out put";
+        QString script;
+        for (const auto& table : schema::tables())
+            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        createDatabase(db, script);
+    }
+    TempHome home;
+    QString db;
+    QString out;
+};
+
+TEST_F(ExtractCli, UsageErrorsExitWithTwoAndCreateNothing) {
+    const QString missing = home.home() + "/nowhere.db";
+    const QStringList cases[] = {
+        {"--db", db},                                  // no --out
+        {"--out", out},                                // no --db
+        {"--db", db, "--out", out, "--colour"},        // unknown option
+        {"--db", db, "--out", out, "FTDNA_Nothing"},   // unknown export
+        {"--db", missing, "--out", out},               // database that does not exist
+        {"--db"},                                      // option without its value
+    };
+    for (const QStringList& arguments : cases) {
+        const Result result = extract(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_FALSE(result.err.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    const Result help = extract({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("kinloom-extract --db FILE --out DIR"));
+    EXPECT_TRUE(help.out.contains("MyHeritage_Trees"));
+}
+
+TEST_F(ExtractCli, PrintsExactlyTheStatusLogAndWritesTheFiles) {
+    runSql(db, "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat) values "
+               "('B1', 'B2', 4, 9.99);"
+               "insert into GM_ICW (kita, kitb, totalCM) values ('A1', 'A2', 20)");
+    const Result result = extract({"--db", db, "--out", out, "ftdna_segments", "GedMatch_ICWs",
+                                   "andMeSegments", "23andMe_Segments"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.err, "");
+    const QString notice =
+        "Any segment data extracted is from prior to 2024.  Current segments are not available "
+        "due to 23andMe decision to discontinue providing segment data.  You are urged to "
+        "register a complaint with 23andMe.\n";
+    EXPECT_EQ(result.out,
+              "Writing to FTDNA_Segments.csv \n1 written\n----------\n"
+              "Writing to GedMatch_ICWs.csv \n.1 written\n----------\n" +
+                  notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n" +
+                  notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n");
+    QFile file(out + "/FTDNA_Segments.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Relative Key 1,Relative Key 2,Chr,Start Point,End Point,"
+                                         "cMs,SNPs\nB1,B2,4,0,0,10.0,0\n"));
+    // No options file and no application folder: the tool leaves the home folder alone.
+    EXPECT_FALSE(QDir(home.documents()).exists());
+}
+
+TEST_F(ExtractCli, RunsEveryExportInMenuOrderByDefault) {
+    const Result result = extract({"--db", db, "--out", out});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QStringList announced;
+    for (const QString& line : result.out.split('\n'))
+        if (line.startsWith("Writing to ")) announced << line.mid(11).trimmed();
+    EXPECT_EQ(announced,
+              QStringList({"23andMe_Relatives.csv", "23andMe_Segments.csv", "23andMe_ICWs.csv",
+                           "FTDNA_Relatives.csv", "FTDNA_Segments.csv", "FTDNA_ICWs.csv",
+                           "FTDNA_Trees.csv", "GedMatch_Relatives.csv", "GedMatch_Segments.csv",
+                           "GedMatch_ICWs.csv", "MyHeritage_Relatives.csv",
+                           "MyHeritage_Segments.csv", "MyHeritage_ICWs.csv", "MyHeritage_Trees.csv",
+                           "Other_Relatives.csv", "Other_ICWs.csv", "Other_Trees.csv"}));
+}
+
+TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
+    // A file that is no database: the error goes to standard error, nothing to standard output.
+    const QString garbage = home.home() + "/garbage.db";
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    Result result = extract({"--db", garbage, "--out", out, "FTDNA_Segments"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.contains("file is not a database")) << result.err.toStdString();
+
+    // A query error is reported and the run goes on, but the exit status tells.
+    runSql(db, "drop table GM_Segment; create view GM_Segment as select * from nowhere_table");
+    result = extract({"--db", db, "--out", out, "GedMatch_Segments", "FTDNA_Segments"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.startsWith("App.GetData Database Error: no such table"))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("Writing to FTDNA_Segments.csv"));
+
+    // An error that would end the application ends the run at once.
+    runSql(db, "drop table MH_Chromo; create table MH_Chromo (guid1 varchar, chromosome integer);"
+               "insert into MH_Chromo values ('a', 1)");
+    result = extract({"--db", db, "--out", out, "MyHeritage_Segments", "FTDNA_Segments"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.startsWith("An unexpected error has been encountered"));
+    EXPECT_FALSE(result.out.contains("FTDNA_Segments.csv"));
+    EXPECT_FALSE(QFile::exists(out + "/MyHeritage_Segments.csv"));
+}
+
+} // namespace
+} // namespace kinloom::testing
