@@ -1,0 +1,70 @@
+#include "SampleDb.h"
+
+#include "Generators.h"
+#include "SqliteWriter.h"
+#include "db/Schema.h"
+
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace kinloom::sampledb {
+
+namespace fs = std::filesystem;
+
+TableCounts generate(const fs::path& file, const Settings& settings) {
+    if (settings.scale < 1) throw std::invalid_argument("The scale must be at least 1");
+    if (fs::exists(file)) throw std::runtime_error(file.string() + " already exists");
+    Database db(file);
+    db.exec("PRAGMA page_size = 4096");
+    // Nothing to recover while the file is being built: a failed run is thrown away whole.
+    db.exec("PRAGMA journal_mode = OFF");
+    db.exec("PRAGMA synchronous = OFF");
+    db.exec("PRAGMA cache_size = -65536");
+    db.exec("BEGIN");
+    for (const schema::Table& table : schema::tables())
+        db.exec(schema::createStatement(table));
+
+    Context context{db, settings.scale, settings.seed};
+    generate23andMe(context);
+    generateFtdna(context);
+    generateGedMatch(context);
+    generateMyHeritage(context);
+    generateAncestry(context);
+    generateOtherSourceTrees(context);
+
+    // Built after the rows are in: one sort instead of millions of index updates.
+    for (const schema::Step& step : schema::steps())
+        if (step.kind == schema::Step::Kind::CreateIndex)
+            db.exec(std::string("create index if not exists ") + step.a + " on " + step.b);
+    db.exec("COMMIT");
+    // The file is handed over as an ordinary rollback-journal database.
+    db.exec("PRAGMA journal_mode = DELETE");
+
+    TableCounts counts;
+    for (const schema::Table& table : schema::tables())
+        counts.emplace_back(table.name, db.count(table.name));
+    return counts;
+}
+
+TableCounts writeSampleDatabase(const fs::path& out, const Settings& settings, bool force) {
+    std::error_code error;
+    const fs::file_status status = fs::status(out, error);
+    if (fs::exists(status)) {
+        if (fs::is_directory(status)) throw std::runtime_error(out.string() + " is a folder");
+        if (!force)
+            throw std::runtime_error(out.string() + " already exists (use --force to replace it)");
+    }
+    const fs::path temporary = out.string() + "." + std::to_string(::getpid()) + ".partial";
+    try {
+        TableCounts counts = generate(temporary, settings);
+        fs::rename(temporary, out);
+        return counts;
+    } catch (...) {
+        fs::remove(temporary, error);
+        fs::remove(temporary.string() + "-journal", error);
+        throw;
+    }
+}
+
+} // namespace kinloom::sampledb
