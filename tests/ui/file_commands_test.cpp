@@ -1,0 +1,177 @@
+#include "UiHarness.h"
+#include "ui/Main.h"
+#include "ui/MainMenuBar.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace kinloom::testing {
+namespace {
+
+const QString kInvalidDatabase = QStringLiteral(
+    "Invalid database file or restricted location.  Move db file to documents folder.");
+
+QStringList optionLines(const ScriptedDesk& desk) {
+    return QString::fromUtf8(readBytes(desk.home.optionsFile())).split(QLatin1Char('\n'));
+}
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database = desk.makeDatabase();
+        ASSERT_TRUE(desk.startWith(database));
+        ASSERT_TRUE(desk.app().isConnected);
+        ASSERT_TRUE(desk.ui.messages.isEmpty());
+    }
+
+    bool trigger(const char* itemName) {
+        for (QAction* item : desk.window().mainMenuBar()->commandItems())
+            if (item->objectName() == QLatin1String(itemName)) {
+                item->trigger();
+                return true;
+            }
+        return false;
+    }
+
+    ScriptedDesk desk;
+    QString database;
+};
+
+TEST_F(FileCommandsTest, OutputLocationWithoutUsableFolderChangesNothing) {
+    const std::optional<QString> answers[] = {
+        std::nullopt,                                      // cancelled
+        desk.home.home() + QStringLiteral("/gone away ü"), // a folder that does not exist
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.value_or(QStringLiteral("cancelled")).toStdString());
+        const QByteArray optionsBefore = readBytes(desk.home.optionsFile());
+        const QString notesBefore = desk.notes();
+        const QString outputBefore = desk.app().Options->OutputFolder;
+        desk.ui.messages.clear();
+
+        desk.ui.queueFolder(answer);
+        ASSERT_TRUE(trigger("FileOutputLocation"));
+
+        EXPECT_EQ(desk.ui.messages, QStringList{QStringLiteral("No folder selected")});
+        EXPECT_EQ(readBytes(desk.home.optionsFile()), optionsBefore);
+        EXPECT_EQ(desk.notes(), notesBefore);
+        EXPECT_EQ(desk.app().Options->OutputFolder, outputBefore);
+        EXPECT_FALSE(desk.exitCode);
+    }
+    ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
+    const FolderRequest& request = desk.ui.folderRequests.front();
+    EXPECT_EQ(request.title, QStringLiteral("Output Directory"));
+    EXPECT_TRUE(request.initialFolder.isEmpty());
+    EXPECT_TRUE(request.suggestedName.isEmpty());
+    EXPECT_EQ(request.filter.extension, QStringLiteral("csv"));
+    EXPECT_EQ(request.filter.displayName, QStringLiteral("comma separated values/csv"));
+}
+
+TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) {
+    const QString folder = QDir::toNativeSeparators(desk.home.makeFolder("CSV out é/zwei Wörter"));
+    const QString notesBefore = desk.notes();
+
+    desk.ui.queueFolder(folder);
+    ASSERT_TRUE(trigger("FileOutputLocation"));
+
+    EXPECT_TRUE(desk.ui.messages.isEmpty());
+    EXPECT_EQ(desk.notes(), notesBefore + QStringLiteral("Output to: ") + folder + "\n");
+    EXPECT_EQ(desk.app().Options->OutputFolder, folder);
+    const QStringList lines = optionLines(desk);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Kinloom.db"));
+    EXPECT_EQ(lines[2], folder);
+
+    desk.ui.queueFolder(std::nullopt);
+    ASSERT_TRUE(trigger("FileOutputLocation"));
+    ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
+    EXPECT_EQ(desk.ui.folderRequests[1].initialFolder, folder);
+    EXPECT_EQ(desk.app().Options->OutputFolder, folder);
+    EXPECT_FALSE(desk.exitCode);
+}
+
+TEST_F(FileCommandsTest, OpenDatabaseCancelledEndsTheApplicationWithItsMessage) {
+    desk.ui.queueFile(std::nullopt);
+    ASSERT_TRUE(trigger("FileOpenDatabase"));
+
+    EXPECT_EQ(desk.ui.messages, QStringList{kInvalidDatabase});
+    EXPECT_EQ(desk.ui.cursor(), Cursor::PointingHand);
+    EXPECT_EQ(desk.exitCode, 1);
+    EXPECT_FALSE(desk.app().isConnected);
+    EXPECT_TRUE(desk.app().isClosing);
+    // The next start asks for the database again: the options file names none.
+    const QStringList lines = optionLines(desk);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].isEmpty());
+    EXPECT_TRUE(lines[1].isEmpty());
+    ASSERT_EQ(desk.ui.fileRequests.size(), 2u); // start-up, then the command
+    EXPECT_EQ(desk.ui.fileRequests[1].title, QStringLiteral("Open Kinloom Database"));
+    EXPECT_TRUE(desk.ui.questions.size() == 1u); // only the start question: no question first
+
+    // The application has ended: menu commands do nothing any more.
+    const QString notes = desk.notes();
+    EXPECT_FALSE(desk.window().dispatch(QStringLiteral("FileOutputLocation")));
+    EXPECT_EQ(desk.notes(), notes);
+}
+
+TEST_F(FileCommandsTest, OpenDatabaseOfAMissingFileEndsWithItsOwnMessageOnly) {
+    desk.ui.queueFile(desk.home.home() + QStringLiteral("/nowhere/Kinloom.db"));
+    ASSERT_TRUE(trigger("FileOpenDatabase"));
+    EXPECT_EQ(desk.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
+    EXPECT_EQ(desk.exitCode, 1);
+}
+
+TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
+    const QString second = desk.makeDatabase(QStringLiteral("Second copy ä.db"));
+    const QString notesBefore = desk.notes();
+
+    desk.ui.queueFile(second);
+    ASSERT_TRUE(trigger("FileOpenDatabase"));
+
+    EXPECT_TRUE(desk.ui.messages.isEmpty());
+    EXPECT_TRUE(desk.app().isConnected);
+    EXPECT_FALSE(desk.exitCode);
+    const QString added = desk.notes().mid(notesBefore.size());
+    EXPECT_TRUE(added.startsWith(QStringLiteral("Database: ") + QDir::toNativeSeparators(second) +
+                                 "\nOutput to: "))
+        << added.toStdString();
+    EXPECT_EQ(optionLines(desk).value(0), QStringLiteral("Second copy ä.db"));
+    EXPECT_EQ(optionLines(desk).value(1), QDir::toNativeSeparators(second));
+}
+
+TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningUnconnected) {
+    const QString broken = desk.home.makeFolder(QStringLiteral("junk")) + "/not a database.db";
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    desk.ui.queueFile(broken);
+    ASSERT_TRUE(trigger("FileOpenDatabase"));
+
+    EXPECT_FALSE(desk.app().isConnected);
+    EXPECT_FALSE(desk.exitCode);
+    EXPECT_TRUE(desk.ui.questions.size() == 1u); // no retry question outside start-up
+    for (QAction* item : desk.window().mainMenuBar()->commandItems())
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    // An export while unconnected reports an empty result and keeps the application running.
+    ASSERT_TRUE(trigger("FTDNASegments"));
+    EXPECT_TRUE(desk.notes().endsWith(QStringLiteral("No FTDNA Segments found\n----------\n")));
+    EXPECT_FALSE(desk.exitCode);
+}
+
+TEST_F(FileCommandsTest, QuitClosesTheWindowAndEndsNormally) {
+    desk.window().show();
+    ASSERT_TRUE(trigger("FileQuit"));
+    EXPECT_EQ(desk.exitCode, 0);
+    EXPECT_TRUE(desk.app().isClosing);
+    EXPECT_FALSE(desk.window().isVisible());
+    EXPECT_TRUE(desk.ui.messages.isEmpty());
+    // The options stay: quitting is not a failure.
+    EXPECT_EQ(optionLines(desk).value(0), QStringLiteral("Kinloom.db"));
+}
+
+} // namespace
+} // namespace kinloom::testing
