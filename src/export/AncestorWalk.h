@@ -1,0 +1,69 @@
+#pragma once
+
+#include "db/Statement.h"
+#include "export/Ancestor.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kinloom {
+class App;
+class DatabaseError;
+} // namespace kinloom
+
+namespace kinloom::exports {
+
+// A person found in a person table: the ancestor it becomes, and the ids of its own parents.
+struct FoundPerson {
+    Ancestor ancestor;
+    std::string fatherId;
+    std::string motherId;
+
+    bool hasNoParentIds() const;
+    // A person named "Private" with no parent ids is left out of every tree.
+    bool isWithheld() const;
+};
+
+// One statement with one parameter that finds a person, prepared once per export and re-used for
+// every lookup. A failure is reported as any query's failure is and counts as "not found".
+class PersonLookup {
+public:
+    PersonLookup(App& app, std::string_view sql);
+
+    // Fills person from the first row found for the key, with the ahnentafel number and the
+    // match key; false when no row was found or the query failed.
+    bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
+    bool find(std::int64_t id, std::int64_t number, std::string_view key, FoundPerson& person);
+
+private:
+    bool fetch(std::int64_t number, std::string_view key, FoundPerson& person);
+    void report(const DatabaseError& error);
+
+    App& app_;
+    std::optional<Statement> statement_;
+    PersonColumns columns_;
+};
+
+// The ahnentafel walk: numbers the ancestors of a person upward, father and mother of person n
+// being 2n and 2n + 1, and appends them to the list in the order they are reached (the father's
+// whole line before the mother).
+class AncestorWalk {
+public:
+    // Persons numbered up to this still have their parents looked up.
+    static constexpr std::int64_t LastExpandedNumber = 25000;
+
+    AncestorWalk(PersonLookup& parents, std::vector<Ancestor>& list)
+        : parents_(parents), list_(list) {}
+
+    void ProcessParents(std::string_view fatherId, std::string_view motherId, std::int64_t number,
+                        std::string_view key);
+
+private:
+    PersonLookup& parents_;
+    std::vector<Ancestor>& list_;
+};
+
+} // namespace kinloom::exports
