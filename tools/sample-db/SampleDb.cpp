@@ -6,7 +6,6 @@
 
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace kinloom::sampledb {
 
@@ -55,7 +54,10 @@ TableCounts writeSampleDatabase(const fs::path& out, const Settings& settings, b
         if (!force)
             throw std::runtime_error(out.string() + " already exists (use --force to replace it)");
     }
-    const fs::path temporary = out.string() + "." + std::to_string(::getpid()) + ".partial";
+    // A name beside `out` that nothing uses yet (another run may be writing its own).
+    fs::path temporary = out.string() + ".partial";
+    for (int n = 1; fs::exists(temporary) || fs::exists(temporary.string() + "-journal"); ++n)
+        temporary = out.string() + ".partial" + std::to_string(n);
     try {
         TableCounts counts = generate(temporary, settings);
         fs::rename(temporary, out);
