@@ -1,11 +1,8 @@
 // The menu commands of the main window: the three file commands and the seventeen exports.
 #include "app/App.h"
 #include "app/Errors.h"
-#include "ui/Main.h"
-
-#if KINLOOM_HAVE_EXPORTS
 #include "export/ExportCatalog.h"
-#endif
+#include "ui/Main.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -77,16 +74,10 @@ bool Main::_FileQuit_Action() {
 }
 
 bool Main::runExportItem(const char* itemName) {
-#if KINLOOM_HAVE_EXPORTS
     const exports::ExportCommand* command = exports::findExport(QLatin1String(itemName));
     if (!command) throw std::logic_error(std::string("No export command is named ") + itemName);
     exports::runExport(app_, *command);
     return true;
-#else
-    Utilities::ShowMsg(QStringLiteral("The export commands are not part of this build (") +
-                       QLatin1String(itemName) + QStringLiteral(")."));
-    return false;
-#endif
 }
 
 bool Main::_andMeRelatives_Action() {
