@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 #include "TestDatabase.h"
 #include "app/Errors.h"
+#include "db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,24 @@ TEST(Startup, AFileThatVanishedIsAskedForAgainAndNeverCreated) {
     EXPECT_FALSE(app.RunGuarded([&] { app.OpenDatabase(); }));
     EXPECT_EQ(h.ui.questions.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(db));
+}
+
+TEST(Startup, ADatabaseErrorAfterConnectingIsReportedAndEndsTheApplication) {
+    AppHarness h;
+    const QString db = native(h.databasePath());
+    createDatabase(db);
+    // The engine fails while the window is being filled in.
+    h.log.subscribe([](const QString& text) {
+        if (text.startsWith(QStringLiteral("Output to: ")))
+            throw DatabaseError(10, "disk I/O error");
+    });
+    h.initialized();
+    h.app->dbFile = db;
+    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->OpenDatabase(); }));
+    EXPECT_EQ(h.ui.messages,
+              QStringList{QStringLiteral("OpenDatabase Database Error: disk I/O error")});
+    EXPECT_EQ(h.ui.cursor(), Cursor::PointingHand);
+    EXPECT_TRUE(h.app->quitRequested());
 }
 
 } // namespace
