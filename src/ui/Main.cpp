@@ -87,8 +87,9 @@ void Main::LayOut() {
     palette.setColor(QPalette::Window, kBackground);
     content_->setPalette(palette);
     content_->setAutoFillBackground(true);
-    QFont georgia(QStringLiteral("Georgia"));
-    georgia.setPointSizeF(content_->font().pointSizeF());
+    // The family by name at the platform's default size; Qt falls back where it is missing.
+    QFont georgia = content_->font();
+    georgia.setFamily(QStringLiteral("Georgia"));
     content_->setFont(georgia);
     setCentralWidget(content_);
 
