@@ -13,11 +13,25 @@ bool FoundPerson::isWithheld() const {
     return isPrivateName(ancestor.Name) && hasNoParentIds();
 }
 
-PersonLookup::PersonLookup(App& app, std::string_view sql) : app_(app) {
+PersonLookup::PersonLookup(App& app, const std::string& table, const std::string& condition)
+    : app_(app) {
+    // Only the columns a person's line needs: reading every column of the wide person tables
+    // costs a good part of each lookup.
+    const std::string from = " from " + table + " where " + condition;
     try {
-        statement_.emplace(app_.db.prepare(sql));
+        statement_.emplace(app_.db.prepare(
+            "Select given, surname, birthdate, deathdate, birthplace, deathplace, fatherId, "
+            "motherId" +
+            from));
     } catch (const DatabaseError& error) {
-        // Every lookup would fail the same way: told once, then nothing is found.
+        // A column the table lacks is the same fault as with every other export: the all-column
+        // statement names it (MissingColumnError). Otherwise every lookup would fail the same
+        // way: told once, then nothing is found.
+        try {
+            const Statement all = app_.db.prepare("Select *" + from);
+            const PersonColumns columns(all);
+        } catch (const DatabaseError&) {
+        }
         report(error);
         return;
     }
@@ -30,7 +44,7 @@ void PersonLookup::report(const DatabaseError& error) {
 
 bool PersonLookup::find(std::string_view id, std::int64_t number, std::string_view key,
                         FoundPerson& person) {
-    if (!statement_) return false;
+    if (!statement_ || (id.empty() && emptyIdAbsent_)) return false;
     try {
         statement_->bindText(1, id);
     } catch (const DatabaseError& error) {
@@ -38,7 +52,10 @@ bool PersonLookup::find(std::string_view id, std::int64_t number, std::string_vi
         report(error);
         return false;
     }
-    return fetch(number, key, person);
+    bool failed = false;
+    const bool found = fetch(number, key, person, failed);
+    if (id.empty() && !found && !failed) emptyIdAbsent_ = true;
+    return found;
 }
 
 bool PersonLookup::find(std::int64_t id, std::int64_t number, std::string_view key,
@@ -51,10 +68,12 @@ bool PersonLookup::find(std::int64_t id, std::int64_t number, std::string_view k
         report(error);
         return false;
     }
-    return fetch(number, key, person);
+    bool failed = false;
+    return fetch(number, key, person, failed);
 }
 
-bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson& person) {
+bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson& person,
+                         bool& failed) {
     Statement& row = *statement_;
     bool found = false;
     try {
@@ -62,6 +81,7 @@ bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson&
     } catch (const DatabaseError& error) {
         row.reset();
         report(error);
+        failed = true;
         return false;
     }
     if (found) {
@@ -85,13 +105,13 @@ void AncestorWalk::ProcessParents(std::string_view fatherId, std::string_view mo
         // not.
         const bool dropped = parent.isWithheld() || (number == 1 && parent.hasNoParentIds());
         if (!dropped) {
-            list_.push_back(parent.ancestor);
+            list_.push_back(std::move(parent.ancestor));
             ProcessParents(parent.fatherId, parent.motherId, 2 * number, key);
         }
     }
     if (parents_.find(motherId, 2 * number + 1, key, parent)) {
         if (!parent.isWithheld()) {
-            list_.push_back(parent.ancestor);
+            list_.push_back(std::move(parent.ancestor));
             ProcessParents(parent.fatherId, parent.motherId, 2 * number + 1, key);
         }
     }

@@ -31,7 +31,9 @@ struct FoundPerson {
 // every lookup. A failure is reported as any query's failure is and counts as "not found".
 class PersonLookup {
 public:
-    PersonLookup(App& app, std::string_view sql);
+    // Reads the first row (lowest rowid) of table that meets condition, which holds the one
+    // parameter.
+    PersonLookup(App& app, const std::string& table, const std::string& condition);
 
     // Fills person from the first row found for the key, with the ahnentafel number and the
     // match key; false when no row was found or the query failed.
@@ -39,12 +41,16 @@ public:
     bool find(std::int64_t id, std::int64_t number, std::string_view key, FoundPerson& person);
 
 private:
-    bool fetch(std::int64_t number, std::string_view key, FoundPerson& person);
+    bool fetch(std::int64_t number, std::string_view key, FoundPerson& person, bool& failed);
     void report(const DatabaseError& error);
 
     App& app_;
     std::optional<Statement> statement_;
     PersonColumns columns_;
+    // Most persons at the top of a tree have blank parent ids. The answer for the empty id
+    // cannot change while the tree query keeps its read transaction open, so once it is known
+    // that no person has that id, the lookup is not run again.
+    bool emptyIdAbsent_ = false;
 };
 
 // The ahnentafel walk: numbers the ancestors of a person upward, father and mother of person n

@@ -28,8 +28,7 @@ public:
 // FTDNA: the first KLIndividual row whose matchid is the tree's match key.
 class FtdnaBase : public BaseFinder {
 public:
-    explicit FtdnaBase(App& app)
-        : index_(app), byRowid_(app, "Select * from KLIndividual where rowid = ?") {}
+    explicit FtdnaBase(App& app) : index_(app), byRowid_(app, "KLIndividual", "rowid = ?") {}
 
     bool find(const RowSet&, std::string_view key, FoundPerson& base) override {
         const std::optional<std::int64_t> rowid = index_.rowidFor(key);
@@ -75,12 +74,18 @@ private:
     PersonLookup& people_;
 };
 
-void writeTree(std::vector<Ancestor>& ancestors, CsvWriter& out) {
-    // The walk collects father lines first; the file lists a tree by number.
-    std::sort(ancestors.begin(), ancestors.end(),
-              [](const Ancestor& a, const Ancestor& b) { return a.Seq < b.Seq; });
-    for (const Ancestor& ancestor : ancestors) {
-        ancestor.toCSV(out);
+void writeTree(const std::vector<Ancestor>& ancestors, std::vector<std::size_t>& order,
+               CsvWriter& out) {
+    // The walk collects father lines first; the file lists a tree by number. The numbers of one
+    // tree are unique, so the order is fully determined.
+    order.resize(ancestors.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&ancestors](std::size_t a, std::size_t b) {
+        return ancestors[a].Seq < ancestors[b].Seq;
+    });
+    for (const std::size_t i : order) {
+        ancestors[i].toCSV(out);
         out.endLine();
     }
 }
@@ -112,8 +117,7 @@ void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQ
 
     writeHeader(out, Ancestor().toHeader());
     const int matchId = trees->column("matchID");
-    PersonLookup people(app, "Select * from " + std::string(personTable) +
-                                 " where personId = ? order by rowid limit 1");
+    PersonLookup people(app, personTable, "personId = ? order by rowid limit 1");
     std::unique_ptr<BaseFinder> finder;
     if (std::strcmp(personTable, "KLIndividual") == 0)
         finder = std::make_unique<FtdnaBase>(app);
@@ -121,6 +125,7 @@ void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQ
         finder = std::make_unique<MyHeritageBase>(*trees, people);
 
     std::vector<Ancestor> aList;
+    std::vector<std::size_t> order;
     AncestorWalk walk(people, aList);
     FoundPerson base;
     std::string key;
@@ -129,11 +134,11 @@ void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQ
         key.assign(trees->bytes(matchId));
         if (finder->find(*trees, key, base)) {
             if (!base.isWithheld()) {
-                aList.push_back(base.ancestor);
+                aList.push_back(std::move(base.ancestor));
                 ++treeCount;
                 walk.ProcessParents(base.fatherId, base.motherId, 1, key);
             }
-            writeTree(aList, out);
+            writeTree(aList, order, out);
             aList.clear();
             // Tested for every tree whose base person was found, counted or not.
             if (treeCount % 100 == 0)

@@ -1,4 +1,5 @@
 #include "ExportFixture.h"
+#include "db/DatabaseError.h"
 #include "db/Statement.h"
 #include "export/Ancestor.h"
 
@@ -458,6 +459,26 @@ TEST_F(TreesExport, IdsAreValuesNotSql) {
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
 }
 
+TEST_F(TreesExport, BlankParentIdFindsThePersonWhoseIdIsEmpty) {
+    fill(
+        ftdnaTree("E1") + ftdnaTree("E2") +
+        insertPeople("KLIndividual", "E1",
+                     {{.personId = "B", .given = "Base", .motherId = "M"},
+                      {.personId = "M", .given = "Mum"},
+                      {.personId = "", .given = "Empty", .fatherId = "none", .motherId = "none"}}) +
+        insertPeople("KLIndividual", "E2", {{.personId = "C", .given = "Cy"}}));
+    open();
+    run("FTDNATrees");
+    EXPECT_EQ(readFile("FTDNA_Trees.csv"), kHeader + "E1,1,Base ,Base,,0,\"\",0,\"\"\n"
+                                                     "E1,2,Empty ,Empty,,0,\"\",0,\"\"\n"
+                                                     "E1,3,Mum ,Mum,,0,\"\",0,\"\"\n"
+                                                     "E1,6,Empty ,Empty,,0,\"\",0,\"\"\n"
+                                                     "E1,7,Empty ,Empty,,0,\"\",0,\"\"\n"
+                                                     "E2,1,Cy ,Cy,,0,\"\",0,\"\"\n"
+                                                     "E2,2,Empty ,Empty,,0,\"\",0,\"\"\n"
+                                                     "E2,3,Empty ,Empty,,0,\"\",0,\"\"\n");
+}
+
 TEST_F(TreesExport, FailingLookupIsReportedAndFindsNothing) {
     fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001"));
     open();
@@ -467,6 +488,15 @@ TEST_F(TreesExport, FailingLookupIsReportedAndFindsNothing) {
     EXPECT_EQ(readFile("MyHeritage_Trees.csv"), kHeader);
     // Nothing counted: the line break after the (absent) dots, then the separator.
     EXPECT_EQ(logText, kStatusMyHeritage + "\n\n----------\n");
+}
+
+TEST_F(TreesExport, PersonTableWithoutANeededColumnEndsTheCommand) {
+    fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001"));
+    open();
+    fill("drop table MH_Ancestors; create table MH_Ancestors (personId varchar, given varchar)");
+    EXPECT_THROW(run("MyHeritageTrees"), MissingColumnError);
+    // The file is not put in place: nothing is left in the output folder.
+    EXPECT_EQ(filesInOutput(), QStringList());
 }
 
 } // namespace
