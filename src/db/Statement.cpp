@@ -59,9 +59,15 @@ bool Statement::isNull(int column) const {
 }
 
 std::string_view Statement::bytes(int column) const {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
+    sqlite3_stmt* const stmt = stmt_.get();
+    // A BLOB is read as it stands: once read as text, SQLite reports its type as TEXT, and a later
+    // boolean read of the same column would follow the text rule instead of the BLOB rule.
+    const void* const raw = sqlite3_column_type(stmt, column) == SQLITE_BLOB
+                                ? sqlite3_column_blob(stmt, column)
+                                : static_cast<const void*>(sqlite3_column_text(stmt, column));
+    const auto* data = static_cast<const char*>(raw);
     if (!data) return {};
-    return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), column))};
+    return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
 QString Statement::text(int column) const {
