@@ -45,7 +45,7 @@ void MainMenuBar::FileMenu() {
     addItem(menu, "FileOutputLocation", QStringLiteral("Output Location"));
     QAction* separator = menu->addSeparator();
     separator->setObjectName(QStringLiteral("UntitledSeparator"));
-    separator->setText(QStringLiteral("-"));
+    // A separator keeps no caption of its own: some styles would draw the "-" beside the line.
     QAction* quit = addItem(menu, "FileQuit", QStringLiteral("&Quit"));
     // The platform's standard quit key; where the platform has none (Windows), the primary
     // command modifier with Q, as on the Mac.

@@ -76,9 +76,14 @@ void QtUserInterface::setVersionFooter(const QString& text) {
 }
 
 void QtUserInterface::redraw() {
+    // A paint costs a few milliseconds; a tree export asks after every tree, tens of thousands of
+    // times. Painting at most every RedrawIntervalMs keeps the progress visible at a fraction of
+    // the cost; whatever is skipped is painted by the next redraw or when the command ends.
+    if (lastRedraw_.isValid() && !lastRedraw_.hasExpired(RedrawIntervalMs)) return;
     // Paint what is pending without handing clicks or keys to the window while a command runs.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (window_) window_->repaint();
+    lastRedraw_.start();
 }
 
 void QtUserInterface::installMenuBar() {

@@ -2,6 +2,7 @@
 
 #include "app/UserInterface.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace kinloom {
@@ -29,8 +30,11 @@ public:
     // The file dialog's name filter for a file type: "database/db (*.db)".
     static QString nameFilter(const FileType& type);
 
+    static constexpr qint64 RedrawIntervalMs = 40;
+
 private:
     QPointer<Main> window_;
+    QElapsedTimer lastRedraw_;
 };
 
 } // namespace kinloom

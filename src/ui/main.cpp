@@ -1,6 +1,7 @@
 #include "ui/DesktopSession.h"
 #include "ui/KinloomApplication.h"
 
+#include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
 #endif
     kinloom::KinloomApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(true);
+    // Ties the window to the installed menu entry and icon (kinloom-db-extract.desktop).
+    kinloom::KinloomApplication::setDesktopFileName(QStringLiteral("kinloom-db-extract"));
+    kinloom::KinloomApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kinloom-db-extract")));
 
     kinloom::DesktopSession session;
     application.setBoundary(

@@ -28,7 +28,7 @@ const std::vector<MenuRow> kMenus = {
      "&File",
      {{"FileOpenDatabase", "Open Database"},
       {"FileOutputLocation", "Output Location"},
-      {"UntitledSeparator", "-"},
+      {"UntitledSeparator", ""}, // shown as a line, no caption
       {"FileQuit", "&Quit"}}},
     {"andMeMenu",
      "23andMe",
