@@ -5,9 +5,11 @@
 #include "export/ExportCatalog.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace kinloom {
 class App;
@@ -54,5 +56,13 @@ std::unique_ptr<ExportFile> createExportFile(App& app, const ExportCommand& comm
 void appendDot(App& app);
 void finish(App& app, qint64 count); // closing report and pointing-hand cursor
 void writeHeader(CsvWriter& out, const QString& header);
+
+// The entry of a family's table of sources that belongs to the command (matched by item name).
+template <typename Source, typename Sources>
+const Source& sourceFor(const Sources& sources, const ExportCommand& command) {
+    for (const Source& source : sources)
+        if (std::string_view(source.itemName) == command.itemName) return source;
+    throw std::logic_error(std::string("No such export in this family: ") + command.itemName);
+}
 
 } // namespace kinloom::exports

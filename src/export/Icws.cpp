@@ -4,8 +4,6 @@
 #include "export/ICW.h"
 
 #include <array>
-#include <cstring>
-#include <stdexcept>
 
 namespace kinloom::exports {
 
@@ -28,9 +26,8 @@ struct IcwSource {
 const std::array<IcwSource, 5> kSources{{
     {"andMeICWs", "Select * from MeAnd23W_ICW", "id1", "id2", true, "totalCM", nullptr,
      Progress::None, false},
-    {"FTDNAICWs",
-     "Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By eKitMatch1,eKitMatch2", "eKitMatch1",
-     "eKitMatch2", false, nullptr, nullptr, Progress::EveryThousandRead, true},
+    {"FTDNAICWs", "Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By eKitMatch1,eKitMatch2",
+     "eKitMatch1", "eKitMatch2", false, nullptr, nullptr, Progress::EveryThousandRead, true},
     {"GedMatchICWs", "Select * from GM_ICW", "kita", "kitb", true, "totalCM", nullptr,
      Progress::BeforeEveryThousandWritten, false},
     {"MyHeritageICWs", "Select * from MH_ICW", "id1", "id2", true, "totalCM", "triSegments",
@@ -76,21 +73,17 @@ private:
     std::string lastId1_, lastId2_; // the pair written last; both empty at the start
 };
 
-const IcwSource& sourceFor(const ExportCommand& command) {
-    for (const IcwSource& source : kSources)
-        if (std::strcmp(source.itemName, command.itemName) == 0) return source;
-    throw std::logic_error(std::string("No ICW export named ") + command.itemName);
-}
-
 } // namespace
 
 void runIcws(App& app, const ExportCommand& command) {
-    const IcwSource& source = sourceFor(command);
-    StandardExport plan{command, QString::fromLatin1(source.query), ICW().toHeader(),
+    const auto& source = sourceFor<IcwSource>(kSources, command);
+    StandardExport plan{command,
+                        QString::fromLatin1(source.query),
+                        ICW().toHeader(),
                         [&source](const RowSet& row) {
-                            return std::make_unique<IcwWriter>(source, row);
-                        },
-                        source.progress, QString()};
+                            return std::make_unique<IcwWriter>(source, row); },
+                        source.progress,
+                        QString()};
     runStandardExport(app, plan);
 }
 

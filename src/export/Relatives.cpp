@@ -199,16 +199,10 @@ private:
     Relative relative_;
 };
 
-const RelativesSource& sourceFor(const ExportCommand& command) {
-    for (const RelativesSource& source : sources())
-        if (std::strcmp(source.itemName, command.itemName) == 0) return source;
-    throw std::logic_error(std::string("No Relatives export named ") + command.itemName);
-}
-
 } // namespace
 
 void runRelatives(App& app, const ExportCommand& command) {
-    const RelativesSource& source = sourceFor(command);
+    const auto& source = sourceFor<RelativesSource>(sources(), command);
     const StandardExport plan{
         command, QString::fromLatin1(source.query), Relative().toHeader(),
         [&source](const RowSet& row) { return std::make_unique<RelativeWriter>(source, row); }};

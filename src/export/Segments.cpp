@@ -3,8 +3,6 @@
 #include "export/Match.h"
 
 #include <array>
-#include <cstring>
-#include <stdexcept>
 
 namespace kinloom::exports {
 
@@ -21,23 +19,24 @@ struct SegmentSource {
     const char* endPoint;
     const char* cMs;
     const char* snps;
+    const char* notice; // appended to the status log before the run, or nullptr
 };
-
-const std::array<SegmentSource, 4> kSources{{
-    {"andMeSegments", "Select * from MeAnd23W_FIANew", "ShareID1", "ShareID", "Chromosome",
-     "StartPoint", "EndPoint", "GeneticDistance", "SNPs"},
-    {"FTDNASegments", "Select * from FTDNA_Chromo2", "eKit1", "eKit2", "chromosome", "p1", "p2",
-     "cmfloat", "snpsI"},
-    {"GedMatchSegments", "Select * from GM_Segment", "kita", "kitb", "chromosome", "p1", "p2", "cm",
-     "snps"},
-    {"MyHeritageSegments", "Select * from MH_Chromo", "guid1", "guid2", "chromosome", "start",
-     "end", "cm", "snps"},
-}};
 
 const char* const kAndMeNotice =
     "Any segment data extracted is from prior to 2024.  Current segments are not available due to "
     "23andMe decision to discontinue providing segment data.  You are urged to register a "
     "complaint with 23andMe.";
+
+const std::array<SegmentSource, 4> kSources{{
+    {"andMeSegments", "Select * from MeAnd23W_FIANew", "ShareID1", "ShareID", "Chromosome",
+     "StartPoint", "EndPoint", "GeneticDistance", "SNPs", kAndMeNotice},
+    {"FTDNASegments", "Select * from FTDNA_Chromo2", "eKit1", "eKit2", "chromosome", "p1", "p2",
+     "cmfloat", "snpsI", nullptr},
+    {"GedMatchSegments", "Select * from GM_Segment", "kita", "kitb", "chromosome", "p1", "p2", "cm",
+     "snps", nullptr},
+    {"MyHeritageSegments", "Select * from MH_Chromo", "guid1", "guid2", "chromosome", "start",
+     "end", "cm", "snps", nullptr},
+}};
 
 class SegmentWriter : public RowWriter {
 public:
@@ -67,24 +66,17 @@ private:
     Match match_;
 };
 
-const SegmentSource& sourceFor(const ExportCommand& command) {
-    for (const SegmentSource& source : kSources)
-        if (std::strcmp(source.itemName, command.itemName) == 0) return source;
-    throw std::logic_error(std::string("No segment export named ") + command.itemName);
-}
-
 } // namespace
 
 void runSegments(App& app, const ExportCommand& command) {
-    const SegmentSource& source = sourceFor(command);
-    StandardExport plan{command, QString::fromLatin1(source.query), Match().toHeader(),
-                        [&source](const RowSet& row) {
-                            return std::make_unique<SegmentWriter>(source, row);
-                        },
-                        Progress::None,
-                        std::strcmp(source.itemName, "andMeSegments") == 0
-                            ? QString::fromLatin1(kAndMeNotice)
-                            : QString()};
+    const auto& source = sourceFor<SegmentSource>(kSources, command);
+    StandardExport plan{
+        command,
+        QString::fromLatin1(source.query),
+        Match().toHeader(),
+        [&source](const RowSet& row) { return std::make_unique<SegmentWriter>(source, row); },
+        Progress::None,
+        source.notice ? QString::fromLatin1(source.notice) : QString()};
     runStandardExport(app, plan);
 }
 

@@ -15,19 +15,23 @@ void setOrUnset(const char* name, const QByteArray& value) {
     else
         ::setenv(name, value.constData(), 1);
 }
-} // namespace
-
-TempHome::TempHome()
-    : dir_(QDir::tempPath() + QStringLiteral("/kinloom home é XXXXXX")),
-      oldHome_(qgetenv("HOME")), oldRuntime_(qgetenv("XDG_RUNTIME_DIR")),
-      oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldData_(qgetenv("XDG_DATA_HOME")) {
-    const QByteArray home = QFile::encodeName(dir_.path());
+// HOME and the XDG folders Qt consults, all inside the given folder.
+void pointHomeAt(const QString& folder) {
+    const QByteArray home = QFile::encodeName(folder);
     ::setenv("HOME", home.constData(), 1);
     const QByteArray runtime = home + "/runtime";
     ::mkdir(runtime.constData(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
     ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+}
+} // namespace
+
+TempHome::TempHome()
+    : dir_(QDir::tempPath() + QStringLiteral("/kinloom home é XXXXXX")),
+      oldHome_(qgetenv("HOME")), oldRuntime_(qgetenv("XDG_RUNTIME_DIR")),
+      oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldData_(qgetenv("XDG_DATA_HOME")) {
+    pointHomeAt(dir_.path());
 }
 
 TempHome::~TempHome() {
@@ -51,13 +55,7 @@ QString TempHome::makeFolder(const QString& relative) const {
 
 void isolateTestProcess() {
     static QTemporaryDir processHome(QDir::tempPath() + QStringLiteral("/kinloom-test-XXXXXX"));
-    const QByteArray home = QFile::encodeName(processHome.path());
-    ::setenv("HOME", home.constData(), 1);
-    const QByteArray runtime = home + "/runtime";
-    ::mkdir(runtime.constData(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    pointHomeAt(processHome.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
