@@ -102,6 +102,9 @@ public:
     void OpenAtStartup(); // the retry loop that ends the start-up sequence
     bool dbExecute(const QString& sql);
     std::optional<RowSet> GetData(const QString& sql);
+    // True when the last GetData answered nothing because the query failed (already reported),
+    // not because the database held no row.
+    bool lastQueryFailed() const { return lastQueryFailed_; }
     bool AddColumn(const QString& column, const QString& table, const QString& type);
     bool CreateIndex(const QString& name, const QString& target);
     bool CreateDatabaseTables();
@@ -114,6 +117,7 @@ private:
     AppSettings settings_;
     bool closed_ = false;
     bool quitRequested_ = false;
+    bool lastQueryFailed_ = false;
 };
 
 namespace FileMethods {

@@ -80,6 +80,7 @@ bool App::dbExecute(const QString& sql) {
 }
 
 std::optional<RowSet> App::GetData(const QString& sql) {
+    lastQueryFailed_ = false;
     if (!isConnected || isClosing) return std::nullopt;
     try {
         const QByteArray text = sql.toUtf8();
@@ -87,6 +88,7 @@ std::optional<RowSet> App::GetData(const QString& sql) {
         if (rows.AfterLastRow()) return std::nullopt;
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
+        lastQueryFailed_ = true;
         FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
         return std::nullopt;
     }

@@ -109,7 +109,9 @@ void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQ
     // transaction instead of taking the database's lock again for each person.
     std::optional<RowSet> trees = app.GetData(treeQuery);
     if (!trees || trees->AfterLastRow()) {
-        file->commit();
+        // A failed query (a locked or damaged database) says nothing about the trees: the earlier
+        // file stays, and the unfinished one is dropped.
+        if (!app.lastQueryFailed()) file->commit();
         reportNothingFound(app, command);
         finish(app, 0);
         return;
