@@ -1,0 +1,120 @@
+// Faults of the output folder: deleted between two exports, read-only, full.
+#include "FaultSupport.h"
+
+#include <QDir>
+
+namespace kinloom::testing {
+namespace {
+
+using OutputFaults = FaultFixture;
+
+TEST_F(OutputFaults, DeletedFolderFallsBackToTheApplicationFolderInTheDesktopProgram) {
+    writeSampleDatabase(dbPath);
+    open(Front::Desktop);
+    ASSERT_TRUE(run("FTDNASegments"));
+    ASSERT_TRUE(QDir(outDir).removeRecursively());
+
+    EXPECT_TRUE(run("GedMatchSegments"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << lastMessage().toStdString();
+    const auto rows = expectWellFormedExport(home.appFolder() + "/GedMatch_Segments.csv");
+    EXPECT_GT(rows.size(), 400u);
+    EXPECT_TRUE(logText.endsWith(QStringLiteral("Writing to GedMatch_Segments.csv \n%1 written\n"
+                                                "----------\n")
+                                     .arg(rows.size())))
+        << logText.toStdString();
+    // The chosen folder is neither recreated nor forgotten.
+    EXPECT_FALSE(QFileInfo::exists(outDir));
+    EXPECT_EQ(app->Options->OutputFolder, outDir);
+}
+
+TEST_F(OutputFaults, DeletedFixedFolderOfTheCommandLineToolIsAnError) {
+    writeSampleDatabase(dbPath);
+    open(Front::CommandLine);
+    ASSERT_TRUE(run("FTDNASegments"));
+    ASSERT_TRUE(QDir(outDir).removeRecursively());
+    logText.clear();
+
+    // Both kinds of procedure: the standard one asks for the folder after its query, the walked
+    // trees before it.
+    for (const char* item : {"GedMatchSegments", "MyHeritageTrees"}) {
+        SCOPED_TRACE(item);
+        const qsizetype shown = ui.messages.size();
+        EXPECT_FALSE(run(item));
+        ASSERT_EQ(ui.messages.size(), shown + 1);
+        EXPECT_EQ(lastMessage(), kUnhandledPrefix + "The output folder does not exist: " +
+                                     QDir::toNativeSeparators(outDir));
+    }
+    EXPECT_FALSE(logText.contains("written"));
+    EXPECT_FALSE(QFileInfo::exists(outDir));
+    EXPECT_FALSE(QFileInfo::exists(home.documents())); // no fallback folder either
+}
+
+// Root ignores the permission bits, so the folder is made read-only the way root meets it: on a
+// file system mounted read-only.
+TEST_F(OutputFaults, ReadOnlyFolderEndsTheExportAndChangesNothing) {
+    QString whyNot;
+    const auto disk = SmallDisk::mount(outDir, "1m", whyNot);
+    if (!disk) GTEST_SKIP() << whyNot.toStdString();
+    writeSampleDatabase(dbPath);
+    for (const char* name : {"Other_ICWs.csv", "MyHeritage_Trees.csv"})
+        writeBytes(filePath(name), "the earlier good export\n");
+    ASSERT_TRUE(disk->setReadOnly(true));
+    open(Front::Desktop);
+    const auto before = snapshot(outDir);
+
+    // Two with an earlier file to keep, one without.
+    for (const char* item : {"OtherICWs", "MyHeritageTrees", "GedMatchICWs"}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(run(item));
+        EXPECT_TRUE(lastMessage().startsWith(kUnhandledPrefix + "Could not create " + outDir))
+            << lastMessage().toStdString();
+    }
+    EXPECT_EQ(snapshot(outDir), before);
+    EXPECT_FALSE(logText.contains("written"));
+
+    // The command-line tool meets the same folder: the message on standard error, exit status 1,
+    // and the run ends at the first export that needs a file.
+    const ToolResult tool =
+        extract({"--db", dbPath, "--out", outDir, "Other_ICWs", "GedMatch_ICWs"});
+    EXPECT_EQ(tool.exitCode, 1);
+    EXPECT_TRUE(tool.err.startsWith(kUnhandledPrefix + "Could not create "))
+        << tool.err.toStdString();
+    EXPECT_EQ(tool.out, "Writing to Other_ICWs.csv \n");
+    EXPECT_EQ(snapshot(outDir), before);
+    disk->setReadOnly(false);
+}
+
+// A real full disk while thousands of rows are written: the earlier file of the same name stays
+// as it was and nothing else is left behind.
+TEST_F(OutputFaults, FullDiskKeepsTheEarlierFilesAndLeavesNoPartialFile) {
+    QString whyNot;
+    const auto disk = SmallDisk::mount(outDir, "64k", whyNot);
+    if (!disk) GTEST_SKIP() << whyNot.toStdString();
+    writeSampleDatabase(dbPath, 4); // 2000 FTDNA matches, 8000 Ancestry ICWs, 80 FTDNA trees
+    const struct {
+        const char* item;
+        const char* file;
+    } cases[] = {
+        {"FTDNARelatives", "FTDNA_Relatives.csv"},
+        {"OtherICWs", "Other_ICWs.csv"},
+        {"FTDNATrees", "FTDNA_Trees.csv"},
+    };
+    for (const auto& c : cases)
+        writeBytes(filePath(c.file), "the earlier good export\n");
+    open(Front::Desktop);
+    const auto before = snapshot(outDir);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_FALSE(run(c.item));
+        EXPECT_TRUE(lastMessage().startsWith(kUnhandledPrefix)) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains(c.file)) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().endsWith("No space left on device"))
+            << lastMessage().toStdString();
+        EXPECT_EQ(snapshot(outDir), before);
+    }
+    EXPECT_FALSE(logText.contains("written"));
+}
+
+} // namespace
+} // namespace kinloom::testing
