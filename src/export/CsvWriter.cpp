@@ -4,9 +4,10 @@
 #include "app/StatusLog.h"
 
 #include <QIODevice>
-
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace kinloom::exports {
 
@@ -27,9 +28,9 @@ const std::string& eolBytes() {
 }
 } // namespace
 
-CsvWriter::CsvWriter(QIODevice& device, QString name) : device_(device), name_(std::move(name)) {
-    buffer_.reserve(FlushThreshold + 64 * 1024);
-}
+CsvWriter::CsvWriter(QIODevice& device, QString name)
+    : device_(device), name_(std::move(name)), buffer_(new char[BufferSize]), capacity_(BufferSize),
+      end_(buffer_.get()), limit_(buffer_.get() + BufferSize) {}
 
 bool CsvWriter::needsQuoting(std::string_view utf8) {
     for (const char c : utf8)
@@ -37,21 +38,57 @@ bool CsvWriter::needsQuoting(std::string_view utf8) {
     return false;
 }
 
-void CsvWriter::appendQuoted(std::string_view utf8) {
-    buffer_.push_back('"');
-    for (const char c : utf8) {
-        if (c == '"') buffer_.push_back('"');
-        buffer_.push_back(c);
+char* CsvWriter::formatTenths(char* out, double value) {
+    // Beyond 2^49 tenths, or for infinities and NaN, the general conversion does the work.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e14)
+        return std::to_chars(out, out + MaxNumberLength, value, std::chars_format::fixed, 1).ptr;
+    const double magnitude = std::fabs(value);
+    // magnitude * 10 == tenths + error exactly (fma rounds once), so the exact product is known.
+    const double tenths = magnitude * 10.0;
+    const double error = std::fma(magnitude, 10.0, -tenths);
+    const double whole = std::floor(tenths);
+    const double fraction = tenths - whole; // exact below 2^52
+    auto rounded = static_cast<std::uint64_t>(whole);
+    // Only an apparent half can hide which way the exact value lies; an exact half goes to even,
+    // as printf does.
+    if (fraction > 0.5 || (fraction == 0.5 && (error > 0.0 || (error == 0.0 && (rounded & 1)))))
+        ++rounded;
+    if (std::signbit(value)) *out++ = '-';
+    out = std::to_chars(out, out + 24, rounded / 10).ptr;
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + rounded % 10);
+    return out;
+}
+
+void CsvWriter::makeRoom(std::size_t n) {
+    flush();
+    if (n > capacity_) { // a field larger than the whole buffer: grow once for it
+        buffer_.reset(new char[n]);
+        capacity_ = n;
+        end_ = buffer_.get();
+        limit_ = end_ + n;
     }
-    buffer_.push_back('"');
+}
+
+void CsvWriter::appendQuoted(std::string_view utf8) {
+    reserve(2 * utf8.size() + 2);
+    *end_++ = '"';
+    for (const char c : utf8) {
+        if (c == '"') *end_++ = '"';
+        *end_++ = c;
+    }
+    *end_++ = '"';
 }
 
 void CsvWriter::text(std::string_view utf8) {
+    reserve(utf8.size() + 1);
     separator();
-    if (needsQuoting(utf8))
+    if (needsQuoting(utf8)) {
         appendQuoted(utf8);
-    else
-        buffer_.append(utf8);
+        return;
+    }
+    std::memcpy(end_, utf8.data(), utf8.size());
+    end_ += utf8.size();
 }
 
 void CsvWriter::text(const QString& value) {
@@ -60,46 +97,43 @@ void CsvWriter::text(const QString& value) {
 }
 
 void CsvWriter::quoted(std::string_view utf8) {
+    reserve(1);
     separator();
     appendQuoted(utf8);
 }
 
 void CsvWriter::number(double value) {
+    reserve(MaxNumberLength + 1);
     separator();
-    // Large enough for any double in fixed notation with one decimal.
-    char digits[400];
-    const auto result =
-        std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::fixed, 1);
-    buffer_.append(digits, result.ptr);
+    end_ = formatTenths(end_, value);
 }
 
 void CsvWriter::number(std::int64_t value) {
+    reserve(21);
     separator();
-    char digits[24];
-    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-    buffer_.append(digits, result.ptr);
+    end_ = std::to_chars(end_, end_ + 21, value).ptr;
 }
 
 void CsvWriter::endLine() {
-    buffer_.append(eolBytes());
+    const std::string& eol = eolBytes();
+    reserve(eol.size());
+    std::memcpy(end_, eol.data(), eol.size());
+    end_ += eol.size();
     fieldsInLine_ = 0;
-    flushIfFull();
 }
 
 void CsvWriter::flush() {
-    const char* data = buffer_.data();
-    qint64 left = static_cast<qint64>(buffer_.size());
+    const char* data = buffer_.get();
+    qint64 left = end_ - data;
+    end_ = buffer_.get();
     while (left > 0) {
         const qint64 written = device_.write(data, left);
-        if (written <= 0) {
-            buffer_.clear();
+        if (written <= 0)
             throw FileError("Could not write " + name_.toStdString() + ": " +
                             device_.errorString().toStdString());
-        }
         data += written;
         left -= written;
     }
-    buffer_.clear();
 }
 
 } // namespace kinloom::exports

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 class QIODevice;
@@ -30,20 +29,29 @@ public:
     void flush();
 
     static bool needsQuoting(std::string_view utf8);
+    // Writes value as printf("%.1f") does in the "C" locale; answers the end of the text.
+    // out must have room for MaxNumberLength characters.
+    static char* formatTenths(char* out, double value);
+    static constexpr std::size_t MaxNumberLength = 400;
 
 private:
     void separator() {
-        if (fieldsInLine_++ != 0) buffer_.push_back(',');
+        if (fieldsInLine_++ != 0) *end_++ = ',';
     }
+    // Makes room for n more characters, flushing (or, for a huge field, growing) the buffer.
+    void reserve(std::size_t n) {
+        if (static_cast<std::size_t>(limit_ - end_) < n) makeRoom(n);
+    }
+    void makeRoom(std::size_t n);
     void appendQuoted(std::string_view utf8);
-    void flushIfFull() {
-        if (buffer_.size() >= FlushThreshold) flush();
-    }
 
-    static constexpr std::size_t FlushThreshold = 1 << 20;
+    static constexpr std::size_t BufferSize = 1 << 20;
     QIODevice& device_;
     QString name_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    char* end_ = nullptr;   // where the next character goes
+    char* limit_ = nullptr; // one past the buffer
     int fieldsInLine_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace kinloom::exports {
 
@@ -16,8 +16,10 @@ public:
     virtual void toCSV(CsvWriter& out) const;
     virtual QString toHeader() const;
 
-    std::string RelativeId1;
-    std::string RelativeId2;
+    // The keys view the current row's bytes (or a cleaned copy held by the writer): an ICW is
+    // written before its row set moves on.
+    std::string_view RelativeId1;
+    std::string_view RelativeId2;
     double TotalCMS = 0.0;
     std::int64_t TotalSegments = 0;
     double LargestSegment = 0.0;

@@ -45,11 +45,13 @@ public:
           totalSegments_(source.totalSegments ? row.column(source.totalSegments) : -1) {}
 
     bool write(const RowSet& row, CsvWriter& out) override {
-        icw_.RelativeId1.assign(row.bytes(id1_));
-        if (source_.secondKeyWithoutQuotes)
-            assignWithoutQuotes(icw_.RelativeId2, row.bytes(id2_));
-        else
-            icw_.RelativeId2.assign(row.bytes(id2_));
+        icw_.RelativeId1 = row.bytes(id1_);
+        if (source_.secondKeyWithoutQuotes) {
+            assignWithoutQuotes(cleanedId2_, row.bytes(id2_));
+            icw_.RelativeId2 = cleanedId2_;
+        } else {
+            icw_.RelativeId2 = row.bytes(id2_);
+        }
         if (totalCMs_ >= 0) icw_.TotalCMS = row.real(totalCMs_);
         if (totalSegments_ >= 0) icw_.TotalSegments = row.int64(totalSegments_);
 
@@ -58,8 +60,8 @@ public:
             if (equalIgnoringCase(icw_.RelativeId1, lastId1_) &&
                 equalIgnoringCase(icw_.RelativeId2, lastId2_))
                 return false;
-            lastId1_ = icw_.RelativeId1;
-            lastId2_ = icw_.RelativeId2;
+            lastId1_.assign(icw_.RelativeId1);
+            lastId2_.assign(icw_.RelativeId2);
         }
         icw_.toCSV(out);
         out.endLine();
@@ -70,6 +72,7 @@ private:
     const IcwSource& source_;
     int id1_, id2_, totalCMs_, totalSegments_;
     ICW icw_;
+    std::string cleanedId2_; // the second key without its quotes, viewed by icw_
     std::string lastId1_, lastId2_; // the pair written last; both empty at the start
 };
 

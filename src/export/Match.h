@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace kinloom::exports {
 
@@ -19,8 +19,9 @@ public:
     std::int64_t Chr = 0;
     double cMs = 0.0;
     std::int64_t EndPoint = 0;
-    std::string RelativeId1;
-    std::string RelativeId2;
+    // The keys view the current row's bytes: a Match is written before its row set moves on.
+    std::string_view RelativeId1;
+    std::string_view RelativeId2;
     std::int64_t SNPs = 0;
     std::int64_t StartPoint = 0;
 };

@@ -47,9 +47,8 @@ public:
           snps_(row.column(source.snps)) {}
 
     bool write(const RowSet& row, CsvWriter& out) override {
-        // One record reused for every row: its texts keep their capacity between rows.
-        match_.RelativeId1.assign(row.bytes(id1_));
-        match_.RelativeId2.assign(row.bytes(id2_));
+        match_.RelativeId1 = row.bytes(id1_);
+        match_.RelativeId2 = row.bytes(id2_);
         match_.Chr = row.int64(chr_);
         match_.StartPoint = row.int64(start_);
         match_.EndPoint = row.int64(end_);

@@ -2,11 +2,14 @@
 #include "export/CsvWriter.h"
 
 #include <QBuffer>
-
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <vector>
 
 using kinloom::exports::CsvWriter;
 
@@ -96,9 +99,9 @@ TEST(CsvWriter, WritesNumbersWithOneDecimalAndPlainIntegers) {
         const char* written;
     };
     // Correctly rounded from the stored binary value; exact halves go to even.
-    const Case doubles[] = {{7.26, "7.3"},          {12.345, "12.3"}, {40, "40.0"},
-                            {0.25, "0.2"},          {0.05, "0.1"},    {0.0125 * 3720 * 2, "93.0"},
-                            {0, "0.0"},             {-3.75, "-3.8"},  {1234567.891, "1234567.9"}};
+    const Case doubles[] = {{7.26, "7.3"}, {12.345, "12.3"}, {40, "40.0"},
+                            {0.25, "0.2"}, {0.05, "0.1"},    {0.0125 * 3720 * 2, "93.0"},
+                            {0, "0.0"},    {-3.75, "-3.8"},  {1234567.891, "1234567.9"}};
     for (const Case& c : doubles)
         EXPECT_EQ(line([&](CsvWriter& out) { out.number(c.value); }), QByteArray(c.written) + "\n")
             << c.value;
@@ -107,6 +110,53 @@ TEST(CsvWriter, WritesNumbersWithOneDecimalAndPlainIntegers) {
               QByteArray("-9223372036854775808\n"));
     EXPECT_EQ(line([](CsvWriter& out) { out.number(std::int64_t{12345678}); }),
               QByteArray("12345678\n"));
+}
+
+// The fast path for centimorgan values must give printf's text for every double, near halves
+// (x.x5 written in decimal, exact binary halves) and far from them.
+TEST(CsvWriter, TenthsMatchPrintfEverywhere) {
+    std::mt19937_64 random(20261212);
+    std::vector<double> values = {0.05,
+                                  0.15,
+                                  0.25,
+                                  0.35,
+                                  0.45,
+                                  2.5 / 10,
+                                  1.25,
+                                  -0.05,
+                                  -0.0,
+                                  0.0,
+                                  -0.04,
+                                  9.95,
+                                  99.95,
+                                  1e13 + 0.05,
+                                  1e14,
+                                  1e15 + 0.3,
+                                  1e300,
+                                  4.9406564584124654e-324,
+                                  -1e-300,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 4);
+        const double scale[] = {1, 10, 100, 1000};
+        // Decimal values with up to three places, many of them on a written half (..5).
+        values.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) /
+            scale[decimals]);
+        // Any bit pattern.
+        const std::uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    char ours[CsvWriter::MaxNumberLength];
+    char theirs[512];
+    for (const double value : values) {
+        const std::string written(ours, CsvWriter::formatTenths(ours, value));
+        std::snprintf(theirs, sizeof theirs, "%.1f", value);
+        ASSERT_EQ(written, std::string(theirs)) << std::hexfloat << value;
+    }
 }
 
 TEST(CsvWriter, ReportsADeviceThatStopsTakingBytes) {
