@@ -24,6 +24,8 @@ void reservePageCacheMemory() {
         // An export streams each page through the cache once. Filled from the heap, every page
         // costs a fault of its own the first time it is touched, which on virtual machines cost
         // more than reading the page; one block of huge pages takes those faults 2 MiB at a time.
+        // One thread uses SQLite here; counting every allocation under a global mutex is waste.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         int header = 0;
         if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return;
         const std::size_t slot =

@@ -2,9 +2,8 @@
 
 #include "db/DatabaseError.h"
 
-#include <sqlite3.h>
-
 #include <charconv>
+#include <sqlite3.h>
 
 namespace kinloom {
 
@@ -14,7 +13,9 @@ namespace {
 }
 } // namespace
 
-void Statement::Finalizer::operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+void Statement::Finalizer::operator()(sqlite3_stmt* stmt) const noexcept {
+    sqlite3_finalize(stmt);
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     sqlite3_stmt* raw = nullptr;
@@ -42,12 +43,20 @@ void Statement::bindText(int index, std::string_view utf8) {
     if (rc != SQLITE_OK) throwError(db_, rc);
 }
 
+void Statement::bindTextUntilReset(int index, std::string_view utf8) {
+    const int rc = sqlite3_bind_text(stmt_.get(), index, utf8.data(), static_cast<int>(utf8.size()),
+                                     SQLITE_STATIC);
+    if (rc != SQLITE_OK) throwError(db_, rc);
+}
+
 void Statement::bindInt64(int index, std::int64_t value) {
     const int rc = sqlite3_bind_int64(stmt_.get(), index, value);
     if (rc != SQLITE_OK) throwError(db_, rc);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_.get()); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_.get());
+}
 
 std::string_view Statement::columnName(int column) const {
     const char* name = sqlite3_column_name(stmt_.get(), column);
@@ -79,7 +88,9 @@ std::int64_t Statement::int64(int column) const {
     return sqlite3_column_int64(stmt_.get(), column);
 }
 
-double Statement::real(int column) const { return sqlite3_column_double(stmt_.get(), column); }
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_.get(), column);
+}
 
 bool Statement::boolean(int column) const {
     switch (sqlite3_column_type(stmt_.get(), column)) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -22,7 +21,9 @@ public:
     // Advances to the next row: true when a row is available, false when done.
     bool step();
     void reset();
-    void bindText(int index, std::string_view utf8); // index starts at 1
+    void bindText(int index, std::string_view utf8); // index starts at 1; the text is copied
+    // Binds without a copy: the text must stay valid until reset(), which releases it.
+    void bindTextUntilReset(int index, std::string_view utf8);
     void bindInt64(int index, std::int64_t value);
 
     int columnCount() const;

@@ -46,7 +46,8 @@ bool PersonLookup::find(std::string_view id, std::int64_t number, std::string_vi
                         FoundPerson& person) {
     if (!statement_ || (id.empty() && emptyIdAbsent_)) return false;
     try {
-        statement_->bindText(1, id);
+        // The id outlives the lookup, which resets the statement before it returns.
+        statement_->bindTextUntilReset(1, id);
     } catch (const DatabaseError& error) {
         statement_->reset();
         report(error);
