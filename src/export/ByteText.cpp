@@ -14,6 +14,15 @@ void assignWithoutQuotes(std::string& field, std::string_view stored) {
         if (c != '"' && c != '\'') field.push_back(c);
 }
 
+std::string_view withoutQuotes(std::string_view stored, std::string& scratch) {
+    bool plain = true;
+    for (const char c : stored)
+        plain &= static_cast<unsigned char>(c) < 0x80 && c != '"' && c != '\'';
+    if (plain) return stored;
+    assignWithoutQuotes(scratch, stored);
+    return scratch;
+}
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (isAscii(a) && isAscii(b)) {
         if (a.size() != b.size()) return false;

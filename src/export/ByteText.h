@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -26,6 +25,9 @@ inline bool isAscii(std::string_view bytes) {
 
 // NoQuote of a stored value. ASCII values, the usual case, skip the round trip through QString.
 void assignWithoutQuotes(std::string& field, std::string_view stored);
+// NoQuote of a stored value, as a view: the stored bytes themselves when they are ASCII without
+// quotes (nothing to remove), otherwise the cleaned text kept in scratch.
+std::string_view withoutQuotes(std::string_view stored, std::string& scratch);
 
 // Equality ignoring letter case (Unicode case folding); ASCII values compare byte by byte.
 bool equalIgnoringCase(std::string_view a, std::string_view b);

@@ -46,12 +46,9 @@ public:
 
     bool write(const RowSet& row, CsvWriter& out) override {
         icw_.RelativeId1 = row.bytes(id1_);
-        if (source_.secondKeyWithoutQuotes) {
-            assignWithoutQuotes(cleanedId2_, row.bytes(id2_));
-            icw_.RelativeId2 = cleanedId2_;
-        } else {
-            icw_.RelativeId2 = row.bytes(id2_);
-        }
+        icw_.RelativeId2 = source_.secondKeyWithoutQuotes
+                               ? withoutQuotes(row.bytes(id2_), cleanedId2_)
+                               : row.bytes(id2_);
         if (totalCMs_ >= 0) icw_.TotalCMS = row.real(totalCMs_);
         if (totalSegments_ >= 0) icw_.TotalSegments = row.int64(totalSegments_);
 
@@ -72,7 +69,7 @@ private:
     const IcwSource& source_;
     int id1_, id2_, totalCMs_, totalSegments_;
     ICW icw_;
-    std::string cleanedId2_; // the second key without its quotes, viewed by icw_
+    std::string cleanedId2_;        // the second key without its quotes, viewed by icw_
     std::string lastId1_, lastId2_; // the pair written last; both empty at the start
 };
 
