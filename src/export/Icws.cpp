@@ -1,3 +1,5 @@
+#include "app/App.h"
+#include "db/SortMemory.h"
 #include "export/ByteText.h"
 #include "export/ExportProcedure.h"
 #include "export/Families.h"
@@ -84,6 +86,9 @@ void runIcws(App& app, const ExportCommand& command) {
                             return std::make_unique<IcwWriter>(source, row); },
                         source.progress,
                         QString()};
+    // The FTDNA query sorts every pair; see SortMemoryLimit.
+    const SortMemoryLimit sortMemory(app.db,
+                                     source.dropRepeatedPairs && app.isConnected && !app.isClosing);
     runStandardExport(app, plan);
 }
 
