@@ -106,6 +106,7 @@ void CsvWriter::text(std::string_view utf8) {
         appendQuoted(utf8);
         return;
     }
+    if (utf8.empty()) return; // a NULL value's view has no data pointer at all
     std::memcpy(end_, utf8.data(), utf8.size());
     end_ += utf8.size();
 }

@@ -69,6 +69,12 @@ TEST(CsvWriter, QuotesOnlyFieldsThatNeedIt) {
         EXPECT_EQ(line([&](CsvWriter& out) { out.text(std::string_view(c.value)); }),
                   QByteArray(c.written) + "\n")
             << c.value;
+    // A NULL value reads as a view without any data pointer.
+    EXPECT_EQ(line([](CsvWriter& out) {
+                  out.text(std::string_view());
+                  out.text(std::string_view());
+              }),
+              QByteArray(",\n"));
 }
 
 TEST(CsvWriter, JoinsFieldsWithSingleCommasAndEndsEachLine) {
