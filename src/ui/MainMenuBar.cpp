@@ -1,8 +1,11 @@
 #include "ui/MainMenuBar.h"
 
+#include "export/ExportCatalog.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <string_view>
 
 namespace kinloom {
 
@@ -54,41 +57,28 @@ void MainMenuBar::FileMenu() {
     quit->setMenuRole(QAction::QuitRole);
 }
 
+void MainMenuBar::addServiceMenu(const char* name, const char* service) {
+    // A service's items are its exports, named and ordered as the export catalogue has them.
+    QMenu* menu = addNamedMenu(name, QString::fromLatin1(service));
+    for (const exports::ExportCommand& command : exports::catalog())
+        if (std::string_view(command.service) == service)
+            addItem(menu, command.itemName, QString::fromLatin1(command.kind));
+}
+
 void MainMenuBar::andMeMenu() {
-    QMenu* menu = addNamedMenu("andMeMenu", QStringLiteral("23andMe"));
-    addItem(menu, "andMeRelatives", QStringLiteral("Relatives"));
-    addItem(menu, "andMeSegments", QStringLiteral("Segments"));
-    addItem(menu, "andMeICWs", QStringLiteral("ICWs"));
+    addServiceMenu("andMeMenu", "23andMe");
 }
-
 void MainMenuBar::FTDNAMenu() {
-    QMenu* menu = addNamedMenu("FTDNAMenu", QStringLiteral("FTDNA"));
-    addItem(menu, "FTDNARelatives", QStringLiteral("Relatives"));
-    addItem(menu, "FTDNASegments", QStringLiteral("Segments"));
-    addItem(menu, "FTDNAICWs", QStringLiteral("ICWs"));
-    addItem(menu, "FTDNATrees", QStringLiteral("Trees"));
+    addServiceMenu("FTDNAMenu", "FTDNA");
 }
-
 void MainMenuBar::GedMatchMenu() {
-    QMenu* menu = addNamedMenu("GedMatchMenu", QStringLiteral("GedMatch"));
-    addItem(menu, "GedMatchRelatives", QStringLiteral("Relatives"));
-    addItem(menu, "GedMatchSegments", QStringLiteral("Segments"));
-    addItem(menu, "GedMatchICWs", QStringLiteral("ICWs"));
+    addServiceMenu("GedMatchMenu", "GedMatch");
 }
-
 void MainMenuBar::MyHeritageMenu() {
-    QMenu* menu = addNamedMenu("MyHeritageMenu", QStringLiteral("MyHeritage"));
-    addItem(menu, "MyHeritageRelatives", QStringLiteral("Relatives"));
-    addItem(menu, "MyHeritageSegments", QStringLiteral("Segments"));
-    addItem(menu, "MyHeritageICWs", QStringLiteral("ICWs"));
-    addItem(menu, "MyHeritageTrees", QStringLiteral("Trees"));
+    addServiceMenu("MyHeritageMenu", "MyHeritage");
 }
-
 void MainMenuBar::OtherMenu() {
-    QMenu* menu = addNamedMenu("OtherMenu", QStringLiteral("Other"));
-    addItem(menu, "OtherRelatives", QStringLiteral("Relatives"));
-    addItem(menu, "OtherICWs", QStringLiteral("ICWs"));
-    addItem(menu, "OtherTrees", QStringLiteral("Trees"));
+    addServiceMenu("OtherMenu", "Other");
 }
 
 } // namespace kinloom

@@ -29,6 +29,7 @@ private:
 
     QMenu* addNamedMenu(const char* name, const QString& text);
     QAction* addItem(QMenu* menu, const char* name, const QString& text);
+    void addServiceMenu(const char* name, const char* service);
 };
 
 } // namespace kinloom
