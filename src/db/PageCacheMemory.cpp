@@ -1,8 +1,7 @@
 #include "db/PageCacheMemory.h"
 
-#include <cstddef>
-#include <mutex>
-#include <sqlite3.h>
+#include <algorithm>
+#include <cstring>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -10,37 +9,154 @@
 
 namespace kinloom {
 
+PageCacheMemory::PageCacheMemory(void* block, std::size_t slotSize, std::size_t slots,
+                                 const sqlite3_mem_methods& heap)
+    : begin_(static_cast<const char*>(block)), end_(begin_ + slotSize * slots), slot_(slotSize),
+      heap_(heap), untouched_(static_cast<char*>(block)) {}
+
+// Only pages come from the block: a smaller request would waste most of a slot.
+bool PageCacheMemory::servesSize(int bytes) const {
+    return bytes > 0 && static_cast<std::size_t>(bytes) <= slot_ &&
+           static_cast<std::size_t>(bytes) > slot_ / 2;
+}
+
+void* PageCacheMemory::takeSlot() {
+    const std::lock_guard lock(mutex_);
+    void* p = nullptr;
+    if (freed_) {
+        p = freed_;
+        std::memcpy(&freed_, p, sizeof(void*));
+    } else if (untouched_ != end_) {
+        p = untouched_;
+        untouched_ += slot_;
+    } else {
+        return nullptr;
+    }
+    peak_ = std::max(peak_, ++inUse_);
+    return p;
+}
+
+void PageCacheMemory::returnSlot(void* p) {
+    const std::lock_guard lock(mutex_);
+    std::memcpy(p, &freed_, sizeof(void*));
+    freed_ = p;
+    --inUse_;
+}
+
+void* PageCacheMemory::allocate(int bytes) {
+    if (servesSize(bytes))
+        if (void* p = takeSlot()) return p;
+    return heap_.xMalloc(bytes);
+}
+
+void PageCacheMemory::release(void* p) {
+    if (owns(p))
+        returnSlot(p);
+    else
+        heap_.xFree(p);
+}
+
+void* PageCacheMemory::reallocate(void* p, int bytes) {
+    if (!owns(p)) return heap_.xRealloc(p, bytes);
+    if (static_cast<std::size_t>(bytes) <= slot_) return p;
+    void* grown = heap_.xMalloc(bytes);
+    if (!grown) return nullptr; // the caller keeps p, as after any failed realloc
+    std::memcpy(grown, p, slot_);
+    returnSlot(p);
+    return grown;
+}
+
+int PageCacheMemory::sizeOf(void* p) const {
+    return owns(p) ? static_cast<int>(slot_) : heap_.xSize(p);
+}
+
+std::size_t PageCacheMemory::slotsInUse() const {
+    const std::lock_guard lock(mutex_);
+    return inUse_;
+}
+
+std::size_t PageCacheMemory::peakSlotsInUse() const {
+    const std::lock_guard lock(mutex_);
+    return peak_;
+}
+
+void PageCacheMemory::resetPeak() {
+    const std::lock_guard lock(mutex_);
+    peak_ = inUse_;
+}
+
+#ifdef __linux__
 namespace {
-// The schema step's "PRAGMA cache_size = 20000" at the page size it also sets; pages of another
-// size, and pages beyond the reserve, come from the ordinary heap as before.
+
+// The schema step's "PRAGMA cache_size = 20000" at the page size it also sets. Pages beyond the
+// block (a second connection, say) come from the heap.
 constexpr std::size_t CachedPages = 20000;
 constexpr std::size_t PageSize = 4096;
-} // namespace
 
-void reservePageCacheMemory() {
+// An export streams each page through the cache. Taken from the heap, every page costs a fault
+// of its own the first time it is touched, which on virtual machines costs more than reading the
+// page. From one block of huge pages those faults come 2 MiB at a time, and only as far as the
+// block is used: a query that keeps a small cache touches little of it. SQLite's own reserve
+// (SQLITE_CONFIG_PAGECACHE) links every slot into a free list when it starts, which would fault
+// in, and zero, the whole block in every run.
+PageCacheMemory* installed = nullptr;
+
+void* allocate(int bytes) {
+    return installed->allocate(bytes);
+}
+void release(void* p) {
+    installed->release(p);
+}
+void* reallocate(void* p, int bytes) {
+    return installed->reallocate(p, bytes);
+}
+int sizeOf(void* p) {
+    return installed->sizeOf(p);
+}
+
+PageCacheMemory* install() {
+    // One thread uses SQLite here; counting every allocation under a global mutex is waste.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    int header = 0;
+    sqlite3_mem_methods heap{};
+    if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK ||
+        sqlite3_config(SQLITE_CONFIG_GETMALLOC, &heap) != SQLITE_OK)
+        return nullptr;
+
+    const std::size_t slot = (PageSize + static_cast<std::size_t>(header) + 7) & ~std::size_t{7};
+    const std::size_t bytes = slot * CachedPages;
+    // Reserved only: the kernel provides (and zeroes) the memory as slots are first handed out.
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    ::madvise(block, bytes, MADV_HUGEPAGE); // a hint; without it the block still serves
+
+    // Lives as long as the process: SQLite may free pages until its very end.
+    static PageCacheMemory memory(block, slot, CachedPages, heap);
+    installed = &memory;
+    sqlite3_mem_methods methods = heap;
+    methods.xMalloc = allocate;
+    methods.xFree = release;
+    methods.xRealloc = reallocate;
+    methods.xSize = sizeOf;
+    // Refused once SQLite has started (for instance by a test that opened a database through
+    // the C interface first); then SQLite keeps its heap allocator and the block stays unused.
+    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) {
+        installed = nullptr;
+        return nullptr;
+    }
+    return installed;
+}
+
+} // namespace
+#endif
+
+PageCacheMemory* reservePageCacheMemory() {
 #ifdef __linux__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // An export streams each page through the cache once. Filled from the heap, every page
-        // costs a fault of its own the first time it is touched, which on virtual machines cost
-        // more than reading the page; one block of huge pages takes those faults 2 MiB at a time.
-        // One thread uses SQLite here; counting every allocation under a global mutex is waste.
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        int header = 0;
-        if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return;
-        const std::size_t slot =
-            (PageSize + static_cast<std::size_t>(header) + 7) & ~std::size_t{7};
-        const std::size_t bytes = slot * CachedPages;
-        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (memory == MAP_FAILED) return;
-        ::madvise(memory, bytes, MADV_HUGEPAGE); // a hint; without it the block still serves
-        // Refused once SQLite has started (for instance by another connection in a test): then
-        // the block is not needed and goes back.
-        if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory, static_cast<int>(slot),
-                           static_cast<int>(CachedPages)) != SQLITE_OK)
-            ::munmap(memory, bytes);
-    });
+    static PageCacheMemory* const memory = install();
+    return memory;
+#else
+    return nullptr;
 #endif
 }
 

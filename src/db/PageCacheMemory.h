@@ -1,9 +1,55 @@
 #pragma once
 
+#include <cstddef>
+#include <mutex>
+#include <sqlite3.h>
+
 namespace kinloom {
 
-// Gives SQLite one reserved block for its page cache, backed by huge pages where the system
-// offers them. Must run before SQLite starts up (the first connection); later calls do nothing.
-void reservePageCacheMemory();
+// Page-sized allocations for SQLite's page cache, served from one block of memory that is
+// touched only as far as it is used; everything else goes to the heap allocator it was given.
+// Thread-safe: SQLite's sorter allocates from helper threads too.
+class PageCacheMemory {
+public:
+    // block: slots * slotSize bytes, 8-byte aligned, and not freed while this object serves.
+    PageCacheMemory(void* block, std::size_t slotSize, std::size_t slots,
+                    const sqlite3_mem_methods& heap);
+    PageCacheMemory(const PageCacheMemory&) = delete;
+    PageCacheMemory& operator=(const PageCacheMemory&) = delete;
+
+    // The allocator interface SQLite calls (see sqlite3_mem_methods).
+    void* allocate(int bytes);
+    void release(void* p);
+    void* reallocate(void* p, int bytes);
+    int sizeOf(void* p) const;
+
+    bool owns(const void* p) const { return p >= begin_ && p < end_; }
+    std::size_t slotSize() const { return slot_; }
+    std::size_t slotsInUse() const;
+    // The most slots in use at once since the last reset.
+    std::size_t peakSlotsInUse() const;
+    void resetPeak();
+
+private:
+    bool servesSize(int bytes) const;
+    void* takeSlot();
+    void returnSlot(void* p);
+
+    const char* begin_;
+    const char* end_;
+    const std::size_t slot_;
+    sqlite3_mem_methods heap_;
+    mutable std::mutex mutex_;
+    char* untouched_;       // the first slot never handed out
+    void* freed_ = nullptr; // a list linked through the first bytes of each freed slot
+    std::size_t inUse_ = 0;
+    std::size_t peak_ = 0;
+};
+
+// Installs SQLite's allocator around one PageCacheMemory block for the page cache the schema
+// step sets, backed by huge pages where the system offers them. Must run before SQLite starts up
+// (the first connection); later calls do nothing. Answers the installed block, or null when
+// SQLite had already started or the memory could not be reserved.
+PageCacheMemory* reservePageCacheMemory();
 
 } // namespace kinloom

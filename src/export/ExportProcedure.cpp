@@ -13,9 +13,9 @@ void announce(App& app, const ExportCommand& command) {
 }
 
 void reportNothingFound(App& app, const ExportCommand& command) {
-    app.log().append(QStringLiteral("No %1 %2 found")
-                         .arg(QString::fromLatin1(command.service),
-                              QString::fromLatin1(command.kind)));
+    app.log().append(
+        QStringLiteral("No %1 %2 found")
+            .arg(QString::fromLatin1(command.service), QString::fromLatin1(command.kind)));
 }
 
 std::unique_ptr<ExportFile> createExportFile(App& app, const ExportCommand& command) {
@@ -36,7 +36,8 @@ void finish(App& app, qint64 count) {
 
 void writeHeader(CsvWriter& out, const QString& header) {
     // The titles hold no comma of their own; each becomes one field.
-    for (const QString& title : header.split(App::Comma())) out.text(title);
+    for (const QString& title : header.split(App::Comma()))
+        out.text(title);
     out.endLine();
 }
 
@@ -44,6 +45,9 @@ void runStandardExport(App& app, const StandardExport& plan) {
     if (!plan.notice.isEmpty()) app.log().append(plan.notice + nativeEol());
     announce(app, plan.command);
 
+    // Only a live connection is tuned; the closing one runs its own pragmas.
+    const QueryTuning tuning(app.db,
+                             app.isConnected && !app.isClosing ? plan.shape : QueryShape::Lookups);
     std::optional<RowSet> rows = app.GetData(plan.query);
     if (!rows || rows->AfterLastRow()) {
         reportNothingFound(app, plan.command);

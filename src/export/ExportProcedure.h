@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/QueryTuning.h"
 #include "db/RowSet.h"
 #include "export/CsvWriter.h"
 #include "export/ExportCatalog.h"
@@ -42,7 +43,8 @@ struct StandardExport {
     QString header;
     std::function<std::unique_ptr<RowWriter>(const RowSet&)> bind;
     Progress progress = Progress::None;
-    QString notice = {}; // appended, with an end of line, before the status line
+    QString notice = {};                    // appended, with an end of line, before the status line
+    QueryShape shape = QueryShape::Lookups; // how the query reaches its rows
 };
 
 // The procedure every export follows: status line, wait cursor, one query, nothing-found report

@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "db/SortMemory.h"
 #include "export/ByteText.h"
 #include "export/ExportProcedure.h"
 #include "export/Families.h"
@@ -23,19 +22,20 @@ struct IcwSource {
     const char* totalSegments;
     Progress progress;
     bool dropRepeatedPairs;
+    bool sorted; // the query orders the whole table
 };
 
 const std::array<IcwSource, 5> kSources{{
     {"andMeICWs", "Select * from MeAnd23W_ICW", "id1", "id2", true, "totalCM", nullptr,
-     Progress::None, false},
+     Progress::None, false, false},
     {"FTDNAICWs", "Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By eKitMatch1,eKitMatch2",
-     "eKitMatch1", "eKitMatch2", false, nullptr, nullptr, Progress::EveryThousandRead, true},
+     "eKitMatch1", "eKitMatch2", false, nullptr, nullptr, Progress::EveryThousandRead, true, true},
     {"GedMatchICWs", "Select * from GM_ICW", "kita", "kitb", true, "totalCM", nullptr,
-     Progress::BeforeEveryThousandWritten, false},
+     Progress::BeforeEveryThousandWritten, false, false},
     {"MyHeritageICWs", "Select * from MH_ICW", "id1", "id2", true, "totalCM", "triSegments",
-     Progress::BeforeEveryThousandWritten, false},
+     Progress::BeforeEveryThousandWritten, false, false},
     {"OtherICWs", "Select * from Ancestry_ICW", "matchid", "icwid", true, "sharedCentimorgans",
-     "numSharedSegments", Progress::BeforeEveryThousandWritten, false},
+     "numSharedSegments", Progress::BeforeEveryThousandWritten, false, false},
 }};
 
 class IcwWriter : public RowWriter {
@@ -79,16 +79,14 @@ private:
 
 void runIcws(App& app, const ExportCommand& command) {
     const auto& source = sourceFor<IcwSource>(kSources, command);
-    StandardExport plan{command,
-                        QString::fromLatin1(source.query),
-                        ICW().toHeader(),
-                        [&source](const RowSet& row) {
-                            return std::make_unique<IcwWriter>(source, row); },
-                        source.progress,
-                        QString()};
-    // The FTDNA query sorts every pair; see SortMemoryLimit.
-    const SortMemoryLimit sortMemory(app.db,
-                                     source.dropRepeatedPairs && app.isConnected && !app.isClosing);
+    StandardExport plan{
+        command,
+        QString::fromLatin1(source.query),
+        ICW().toHeader(),
+        [&source](const RowSet& row) { return std::make_unique<IcwWriter>(source, row); },
+        source.progress,
+        QString(),
+        source.sorted ? QueryShape::SortedScan : QueryShape::Scan};
     runStandardExport(app, plan);
 }
 

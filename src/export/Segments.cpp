@@ -75,7 +75,8 @@ void runSegments(App& app, const ExportCommand& command) {
         Match().toHeader(),
         [&source](const RowSet& row) { return std::make_unique<SegmentWriter>(source, row); },
         Progress::None,
-        source.notice ? QString::fromLatin1(source.notice) : QString()};
+        source.notice ? QString::fromLatin1(source.notice) : QString(),
+        QueryShape::Scan};
     runStandardExport(app, plan);
 }
 

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "db/PageCacheMemory.h"
 
 #include <QCoreApplication>
 
@@ -6,6 +7,8 @@
 
 int main(int argc, char** argv) {
     kinloom::testing::isolateTestProcess();
+    // SQLite's allocator as the programs install it, before any test starts SQLite.
+    kinloom::reservePageCacheMemory();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

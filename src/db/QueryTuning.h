@@ -1,0 +1,45 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <optional>
+
+namespace kinloom {
+
+// How a query reaches its rows, as far as the connection's settings matter.
+enum class QueryShape {
+    Lookups,    // random reads (joins, subqueries): the whole page cache helps
+    Scan,       // one pass over one table: each page is read once
+    SortedScan, // one pass whose rows SQLite sorts before the first comes out
+};
+
+// Settings for one query, put back when it is done. Only this connection's settings change;
+// nothing in the database does. Best effort: a setting the connection refuses stays as it is.
+//
+// - A scan keeps a small page cache. A large one only spreads the scan over memory that must be
+//   provided first and is never read again.
+// - SQLite's sorter takes its working memory from the page cache size. With the large cache the
+//   schema step sets, it sorts one huge list in memory, which is slower than merging small runs.
+//   Helper threads sort and merge those runs on other cores while the query reads on; they work
+//   on the sorter's own data only, so one-thread use of the connection holds.
+class QueryTuning {
+public:
+    QueryTuning(Connection& db, QueryShape shape);
+    ~QueryTuning();
+    QueryTuning(const QueryTuning&) = delete;
+    QueryTuning& operator=(const QueryTuning&) = delete;
+
+    static constexpr long long ScanCacheKibibytes = 2000;
+    // The sorter's helper threads on this machine: none on one core, at most four.
+    static int sortHelperThreads();
+
+private:
+    std::optional<long long> change(const char* pragma, long long value);
+    void restore(const char* pragma, const std::optional<long long>& previous);
+
+    Connection& db_;
+    std::optional<long long> previousCacheSize_; // as "PRAGMA cache_size" said it
+    std::optional<long long> previousThreads_;
+};
+
+} // namespace kinloom
