@@ -54,6 +54,7 @@ struct RelativesSource {
     const char* itemName;
     const char* query;
     std::vector<Rule> rules;
+    QueryShape shape = QueryShape::Scan; // the joins say Lookups
 };
 
 using treatments::initial;
@@ -114,7 +115,8 @@ const std::vector<RelativesSource>& sources() {
              text(&R::Paternal_Halogroup, "yHaplo", quoteFree),
              real(&R::TotalCMS, "shared"),
              real(&R::LargestSegment, "largest"),
-         }},
+         },
+         QueryShape::Lookups},
         {"MyHeritageRelatives",
          "Select * from MH_Match",
          {
@@ -147,7 +149,8 @@ const std::vector<RelativesSource>& sources() {
              integer(&R::TotalSegments, "sharedSegment"),
              real(&R::LargestSegment, "longestSegmentCentimorgans"),
              text(&R::Notes, "note", noteOther),
-         }},
+         },
+         QueryShape::Lookups},
     };
     return all;
 }
@@ -205,7 +208,10 @@ void runRelatives(App& app, const ExportCommand& command) {
     const auto& source = sourceFor<RelativesSource>(sources(), command);
     const StandardExport plan{
         command, QString::fromLatin1(source.query), Relative().toHeader(),
-        [&source](const RowSet& row) { return std::make_unique<RelativeWriter>(source, row); }};
+        [&source](const RowSet& row) { return std::make_unique<RelativeWriter>(source, row); },
+        Progress::None,
+        QString(),
+        source.shape};
     runStandardExport(app, plan);
 }
 
