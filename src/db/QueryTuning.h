@@ -8,16 +8,17 @@ namespace kinloom {
 
 // How a query reaches its rows, as far as the connection's settings matter.
 enum class QueryShape {
-    Lookups,    // random reads (joins, subqueries): the whole page cache helps
-    Scan,       // one pass over one table: each page is read once
-    SortedScan, // one pass whose rows SQLite sorts before the first comes out
+    Lookups,      // random reads (joins, subqueries): the whole page cache helps
+    LocalLookups, // reads that stay near the ones before (the persons of one family tree)
+    Scan,         // one pass over one table: each page is read once
+    SortedScan,   // one pass whose rows SQLite sorts before the first comes out
 };
 
 // Settings for one query, put back when it is done. Only this connection's settings change;
 // nothing in the database does. Best effort: a setting the connection refuses stays as it is.
 //
-// - A scan keeps a small page cache. A large one only spreads the scan over memory that must be
-//   provided first and is never read again.
+// - A scan, or lookups near each other, keep a small page cache. A large one only spreads the
+//   reads over memory that must be provided first and is seldom read again.
 // - SQLite's sorter takes its working memory from the page cache size. With the large cache the
 //   schema step sets, it sorts one huge list in memory, which is slower than merging small runs.
 //   Helper threads sort and merge those runs on other cores while the query reads on; they work

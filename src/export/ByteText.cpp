@@ -1,5 +1,6 @@
 #include "export/ByteText.h"
 
+#include "export/ByteScan.h"
 #include "export/StringFunctions.h"
 
 namespace kinloom::exports {
@@ -15,9 +16,13 @@ void assignWithoutQuotes(std::string& field, std::string_view stored) {
 }
 
 std::string_view withoutQuotes(std::string_view stored, std::string& scratch) {
-    bool plain = true;
-    for (const char c : stored)
-        plain &= static_cast<unsigned char>(c) < 0x80 && c != '"' && c != '\'';
+    using bytescan::hasByte;
+    const bool plain = !bytescan::any(
+        stored,
+        [](std::uint64_t word) {
+            return ((word & bytescan::Highs) | hasByte(word, '"') | hasByte(word, '\'')) != 0;
+        },
+        [](unsigned char c) { return c >= 0x80 || c == '"' || c == '\''; });
     if (plain) return stored;
     assignWithoutQuotes(scratch, stored);
     return scratch;

@@ -2,6 +2,7 @@
 
 #include "app/Errors.h"
 #include "app/StatusLog.h"
+#include "export/ByteScan.h"
 
 #include <QIODevice>
 #include <array>
@@ -32,29 +33,15 @@ CsvWriter::CsvWriter(QIODevice& device, QString name)
     : device_(device), name_(std::move(name)), buffer_(new char[BufferSize]), capacity_(BufferSize),
       end_(buffer_.get()), limit_(buffer_.get() + BufferSize) {}
 
-namespace {
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-// Non-zero when some byte of word equals byte (the classic "has zero byte" test).
-constexpr std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (kOnes * byte);
-    return (x - kOnes) & ~x & kHighs;
-}
-} // namespace
-
 bool CsvWriter::needsQuoting(std::string_view utf8) {
-    // Eight bytes at a time: every value of every line passes through here.
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (hasByte(word, ',') | hasByte(word, '"') | hasByte(word, '\r') | hasByte(word, '\n'))
-            return true;
-    }
-    for (; p != end; ++p)
-        if (kSpecial[static_cast<unsigned char>(*p)]) return true;
-    return false;
+    using bytescan::hasByte;
+    return bytescan::any(
+        utf8,
+        [](std::uint64_t word) {
+            return (hasByte(word, ',') | hasByte(word, '"') | hasByte(word, '\r') |
+                    hasByte(word, '\n')) != 0;
+        },
+        [](unsigned char c) { return kSpecial[c]; });
 }
 
 char* CsvWriter::formatTenths(char* out, double value) {

@@ -41,13 +41,16 @@ void writeHeader(CsvWriter& out, const QString& header) {
     out.endLine();
 }
 
+QueryTuning tuneQuery(App& app, QueryShape shape) {
+    // Only a live connection is tuned; the closing one runs its own pragmas.
+    return QueryTuning(app.db, app.isConnected && !app.isClosing ? shape : QueryShape::Lookups);
+}
+
 void runStandardExport(App& app, const StandardExport& plan) {
     if (!plan.notice.isEmpty()) app.log().append(plan.notice + nativeEol());
     announce(app, plan.command);
 
-    // Only a live connection is tuned; the closing one runs its own pragmas.
-    const QueryTuning tuning(app.db,
-                             app.isConnected && !app.isClosing ? plan.shape : QueryShape::Lookups);
+    const QueryTuning tuning = tuneQuery(app, plan.shape);
     std::optional<RowSet> rows = app.GetData(plan.query);
     if (!rows || rows->AfterLastRow()) {
         reportNothingFound(app, plan.command);

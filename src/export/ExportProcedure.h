@@ -47,6 +47,9 @@ struct StandardExport {
     QueryShape shape = QueryShape::Lookups; // how the query reaches its rows
 };
 
+// Settings for a family's query on the live connection (see QueryTuning); none while closing.
+QueryTuning tuneQuery(App& app, QueryShape shape);
+
 // The procedure every export follows: status line, wait cursor, one query, nothing-found report
 // or a whole file of header and rows, the closing report, the pointing-hand cursor.
 void runStandardExport(App& app, const StandardExport& plan);

@@ -107,6 +107,7 @@ void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQ
 
     // The tree rows stay open until the end: every lookup then reads inside their one read
     // transaction instead of taking the database's lock again for each person.
+    const QueryTuning tuning = tuneQuery(app, QueryShape::LocalLookups);
     std::optional<RowSet> trees = app.GetData(treeQuery);
     if (!trees || trees->AfterLastRow()) {
         // A failed query (a locked or damaged database) says nothing about the trees: the earlier
