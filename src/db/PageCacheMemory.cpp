@@ -10,14 +10,13 @@
 namespace kinloom {
 
 PageCacheMemory::PageCacheMemory(void* block, std::size_t slotSize, std::size_t slots,
-                                 const sqlite3_mem_methods& heap)
+                                 std::size_t smallestServed, const sqlite3_mem_methods& heap)
     : begin_(static_cast<const char*>(block)), end_(begin_ + slotSize * slots), slot_(slotSize),
-      heap_(heap), untouched_(static_cast<char*>(block)) {}
+      smallest_(smallestServed), heap_(heap), untouched_(static_cast<char*>(block)) {}
 
-// Only pages come from the block: a smaller request would waste most of a slot.
 bool PageCacheMemory::servesSize(int bytes) const {
-    return bytes > 0 && static_cast<std::size_t>(bytes) <= slot_ &&
-           static_cast<std::size_t>(bytes) > slot_ / 2;
+    return bytes > 0 && static_cast<std::size_t>(bytes) >= smallest_ &&
+           static_cast<std::size_t>(bytes) <= slot_;
 }
 
 void* PageCacheMemory::takeSlot() {
@@ -132,7 +131,9 @@ PageCacheMemory* install() {
     ::madvise(block, bytes, MADV_HUGEPAGE); // a hint; without it the block still serves
 
     // Lives as long as the process: SQLite may free pages until its very end.
-    static PageCacheMemory memory(block, slot, CachedPages, heap);
+    // Only cache pages, a page and SQLite's header, come from the block; a plain page-sized
+    // buffer (the sorter's, say) stays on the heap.
+    static PageCacheMemory memory(block, slot, CachedPages, PageSize + 1, heap);
     installed = &memory;
     sqlite3_mem_methods methods = heap;
     methods.xMalloc = allocate;

@@ -12,8 +12,9 @@ namespace kinloom {
 class PageCacheMemory {
 public:
     // block: slots * slotSize bytes, 8-byte aligned, and not freed while this object serves.
+    // Requests from smallestServed to slotSize bytes come from the block while it has room.
     PageCacheMemory(void* block, std::size_t slotSize, std::size_t slots,
-                    const sqlite3_mem_methods& heap);
+                    std::size_t smallestServed, const sqlite3_mem_methods& heap);
     PageCacheMemory(const PageCacheMemory&) = delete;
     PageCacheMemory& operator=(const PageCacheMemory&) = delete;
 
@@ -38,6 +39,7 @@ private:
     const char* begin_;
     const char* end_;
     const std::size_t slot_;
+    const std::size_t smallest_;
     sqlite3_mem_methods heap_;
     mutable std::mutex mutex_;
     char* untouched_;       // the first slot never handed out

@@ -1,31 +1,18 @@
 #include "ScriptedUserInterface.h" // prints QStrings in failures
 #include "TempHome.h"
 #include "TestDatabase.h"
+#include "ToolRun.h"
 #include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace kinloom::testing {
 namespace {
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-// Runs the real executable, as a script would.
-Result extract(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+ToolResult extract(const QStringList& arguments) {
+    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
 }
 
 class ExtractCli : public ::testing::Test {
@@ -46,21 +33,21 @@ protected:
 TEST_F(ExtractCli, UsageErrorsExitWithTwoAndCreateNothing) {
     const QString missing = home.home() + "/nowhere.db";
     const QStringList cases[] = {
-        {"--db", db},                                  // no --out
-        {"--out", out},                                // no --db
-        {"--db", db, "--out", out, "--colour"},        // unknown option
-        {"--db", db, "--out", out, "FTDNA_Nothing"},   // unknown export
-        {"--db", missing, "--out", out},               // database that does not exist
-        {"--db"},                                      // option without its value
+        {"--db", db},                                // no --out
+        {"--out", out},                              // no --db
+        {"--db", db, "--out", out, "--colour"},      // unknown option
+        {"--db", db, "--out", out, "FTDNA_Nothing"}, // unknown export
+        {"--db", missing, "--out", out},             // database that does not exist
+        {"--db"},                                    // option without its value
     };
     for (const QStringList& arguments : cases) {
-        const Result result = extract(arguments);
+        const ToolResult result = extract(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.out.isEmpty());
         EXPECT_FALSE(result.err.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(missing));
-    const Result help = extract({"--help"});
+    const ToolResult help = extract({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("kinloom-extract --db FILE --out DIR"));
     EXPECT_TRUE(help.out.contains("MyHeritage_Trees"));
@@ -70,19 +57,20 @@ TEST_F(ExtractCli, PrintsExactlyTheStatusLogAndWritesTheFiles) {
     runSql(db, "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat) values "
                "('B1', 'B2', 4, 9.99);"
                "insert into GM_ICW (kita, kitb, totalCM) values ('A1', 'A2', 20)");
-    const Result result = extract({"--db", db, "--out", out, "ftdna_segments", "GedMatch_ICWs",
-                                   "andMeSegments", "23andMe_Segments"});
+    const ToolResult result = extract({"--db", db, "--out", out, "ftdna_segments", "GedMatch_ICWs",
+                                       "andMeSegments", "23andMe_Segments"});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.err, "");
     const QString notice =
         "Any segment data extracted is from prior to 2024.  Current segments are not available "
         "due to 23andMe decision to discontinue providing segment data.  You are urged to "
         "register a complaint with 23andMe.\n";
-    EXPECT_EQ(result.out,
-              "Writing to FTDNA_Segments.csv \n1 written\n----------\n"
-              "Writing to GedMatch_ICWs.csv \n.1 written\n----------\n" +
-                  notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n" +
-                  notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n");
+    EXPECT_EQ(
+        result.out,
+        "Writing to FTDNA_Segments.csv \n1 written\n----------\n"
+        "Writing to GedMatch_ICWs.csv \n.1 written\n----------\n" +
+            notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n" +
+            notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n");
     QFile file(out + "/FTDNA_Segments.csv");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Relative Key 1,Relative Key 2,Chr,Start Point,End Point,"
@@ -92,7 +80,7 @@ TEST_F(ExtractCli, PrintsExactlyTheStatusLogAndWritesTheFiles) {
 }
 
 TEST_F(ExtractCli, RunsEveryExportInMenuOrderByDefault) {
-    const Result result = extract({"--db", db, "--out", out});
+    const ToolResult result = extract({"--db", db, "--out", out});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     QStringList announced;
     for (const QString& line : result.out.split('\n'))
@@ -114,7 +102,7 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));
     }
-    Result result = extract({"--db", garbage, "--out", out, "FTDNA_Segments"});
+    ToolResult result = extract({"--db", garbage, "--out", out, "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.err.contains("file is not a database")) << result.err.toStdString();

@@ -40,7 +40,7 @@ class PageCacheMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override { CountingHeap::allocations = 0; }
     alignas(8) char block[Slot * 3] = {};
-    PageCacheMemory memory{block, Slot, 3, CountingHeap::methods()};
+    PageCacheMemory memory{block, Slot, 3, Slot - 16, CountingHeap::methods()};
 };
 
 TEST_F(PageCacheMemoryTest, PagesComeFromTheBlockUntilItIsFullOtherSizesFromTheHeap) {
@@ -52,8 +52,8 @@ TEST_F(PageCacheMemoryTest, PagesComeFromTheBlockUntilItIsFullOtherSizesFromTheH
     EXPECT_EQ(std::set<void*>(pages.begin(), pages.end()).size(), 3u);
     EXPECT_EQ(CountingHeap::allocations, 0);
 
-    void* beyond = memory.allocate(Slot); // the block is full
-    void* small = memory.allocate(8);     // would waste a slot
+    void* beyond = memory.allocate(Slot);     // the block is full
+    void* small = memory.allocate(Slot - 17); // not a page
     void* large = memory.allocate(Slot + 1);
     for (void* p : {beyond, small, large}) {
         EXPECT_FALSE(memory.owns(p));

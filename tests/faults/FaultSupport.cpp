@@ -247,12 +247,7 @@ QStringList dumpOriginalColumns(const QString& original, const QString& current)
 // --- the command-line tool
 
 ToolResult extract(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
 }
 
 // --- FaultFixture

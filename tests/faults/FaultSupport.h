@@ -2,6 +2,7 @@
 
 #include "ScriptedUserInterface.h"
 #include "TempHome.h"
+#include "ToolRun.h"
 #include "app/App.h"
 
 #include <QByteArray>
@@ -73,11 +74,6 @@ QStringList dumpOriginalColumns(const QString& original, const QString& current)
 
 // --- the command-line tool
 
-struct ToolResult {
-    int exitCode; // -1 when it crashed
-    QString out;
-    QString err;
-};
 // Runs the real kinloom-extract, as a script would.
 ToolResult extract(const QStringList& arguments);
 

@@ -1,10 +1,10 @@
 #include "SampleDb.h"
 
 #include "TestDatabase.h"
+#include "ToolRun.h"
 #include "db/Schema.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -108,11 +108,8 @@ TEST(SampleDbCommandLine, ExitStatusAndFilesFollowTheArguments) {
         {{"--out", dir.filePath("new.db"), "--scale=1", "--seed", "5"}, 0},
     };
     for (const Case& c : cases) {
-        QProcess process;
-        process.start(KINLOOM_SAMPLE_DB_EXE, c.args);
-        ASSERT_TRUE(process.waitForFinished(60000)) << c.args.join(' ').toStdString();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_EQ(runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), c.args).exitCode, c.exitCode)
+            << c.args.join(' ').toStdString();
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
