@@ -163,8 +163,9 @@ public:
         // Without an event loop the script reaches the shell only through these waits.
         if (!process_.waitForBytesWritten(5000)) return false;
         process_.closeWriteChannel();
-        // Locked once another connection cannot even read.
-        for (int i = 0; i < 200; ++i) {
+        // Locked once another connection cannot even read. A loaded machine (the sanitizer run,
+        // other tests alongside) can take seconds to start the shell.
+        for (int i = 0; i < 1000; ++i) {
             if (!canRead(db)) return true;
             QThread::msleep(10);
         }
