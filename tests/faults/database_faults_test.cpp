@@ -157,7 +157,9 @@ public:
         if (shell.isEmpty()) return false;
         process_.start(shell, {db});
         if (!process_.waitForStarted()) return false;
-        process_.write(QStringLiteral("BEGIN EXCLUSIVE;\n.shell sleep %1\nCOMMIT;\n.quit\n")
+        // The shell waits out the moments in which the checks below read the file.
+        process_.write(QStringLiteral(".timeout 5000\nBEGIN EXCLUSIVE;\n.shell sleep %1\nCOMMIT;\n"
+                                      ".quit\n")
                            .arg(seconds)
                            .toUtf8());
         // Without an event loop the script reaches the shell only through these waits.
