@@ -25,7 +25,6 @@ public:
     int sizeOf(void* p) const;
 
     bool owns(const void* p) const { return p >= begin_ && p < end_; }
-    std::size_t slotSize() const { return slot_; }
     std::size_t slotsInUse() const;
     // The most slots in use at once since the last reset.
     std::size_t peakSlotsInUse() const;
