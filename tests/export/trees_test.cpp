@@ -75,6 +75,14 @@ std::vector<qint64> numbers(const QByteArray& file) {
     return result;
 }
 
+// 1, 2, 4, ... 32768: the numbers of a line that follows fathers (or a cycle) to the limit.
+std::vector<qint64> fatherLineNumbers() {
+    std::vector<qint64> result;
+    for (qint64 n = 1; n <= 32768; n *= 2)
+        result.push_back(n);
+    return result;
+}
+
 TEST_F(TreesExport, FtdnaWholeFile) {
     fill(ftdnaTree("M0") + ftdnaTree("M1") + ftdnaTree("MX") + ftdnaTree("M3", "Ancestry") +
          ftdnaTree("M2") + ftdnaTree("M5"));
@@ -359,9 +367,7 @@ TEST_F(TreesExport, PureFatherLineStopsAtTheNumberLimit) {
     open();
     run("FTDNATrees");
     const QByteArray file = readFile("FTDNA_Trees.csv");
-    std::vector<qint64> expected;
-    for (qint64 n = 1; n <= 32768; n *= 2)
-        expected.push_back(n);
+    const std::vector<qint64> expected = fatherLineNumbers();
     // 32768 is above 25000: its father, number 65536, is not looked up.
     EXPECT_EQ(numbers(file), expected);
     EXPECT_TRUE(file.endsWith("D1,32768,Gen15 ,Gen15,,0,\"\",0,\"\"\n"));
@@ -417,9 +423,7 @@ TEST_F(TreesExport, CycleEndsAtTheNumberLimit) {
     open();
     run("FTDNATrees");
     const QByteArray file = readFile("FTDNA_Trees.csv");
-    std::vector<qint64> expected;
-    for (qint64 n = 1; n <= 32768; n *= 2)
-        expected.push_back(n);
+    const std::vector<qint64> expected = fatherLineNumbers();
     EXPECT_EQ(numbers(file), expected);
     EXPECT_TRUE(file.contains("C1,16384,A ,A,,0,\"\",0,\"\"\nC1,32768,B ,B,,0,\"\",0,\"\"\n"));
     EXPECT_EQ(logText, kStatusFtdna + "\n1 written\n----------\n");

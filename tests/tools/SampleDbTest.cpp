@@ -25,6 +25,17 @@ std::int64_t count(const QString& db, const QString& sql) {
     return rows.isEmpty() ? -1 : rows.front().toLongLong();
 }
 
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 // One scale-1 database shared by the read-only checks.
 class SampleDb : public ::testing::Test {
 protected:
@@ -72,14 +83,9 @@ TEST(SampleDbGeneration, RowCountsGrowWithTheScale) {
 TEST(SampleDbGeneration, AnExistingFileIsKeptUnlessForced) {
     QTemporaryDir dir;
     const QString out = dir.filePath("Kinloom.db");
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a database");
-    file.close();
+    writeFile(out, "not a database");
     EXPECT_THROW(sampledb::writeSampleDatabase(out.toStdString(), {}, false), std::runtime_error);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("not a database"));
-    file.close();
+    EXPECT_EQ(readFile(out), QByteArray("not a database"));
 
     sampledb::writeSampleDatabase(out.toStdString(), {}, true);
     EXPECT_EQ(count(out, "select count(*) from MH_Match"), 500);
@@ -89,10 +95,7 @@ TEST(SampleDbGeneration, AnExistingFileIsKeptUnlessForced) {
 TEST(SampleDbCommandLine, ExitStatusAndFilesFollowTheArguments) {
     QTemporaryDir dir;
     const QString existing = dir.filePath("existing.db");
-    QFile file(existing);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("keep me");
-    file.close();
+    writeFile(existing, "keep me");
     struct Case {
         QStringList args;
         int exitCode;
@@ -111,8 +114,7 @@ TEST(SampleDbCommandLine, ExitStatusAndFilesFollowTheArguments) {
         EXPECT_EQ(runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), c.args).exitCode, c.exitCode)
             << c.args.join(' ').toStdString();
     }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(readFile(existing), QByteArray("keep me"));
     EXPECT_FALSE(QFile::exists(dir.filePath("x.db")));
     EXPECT_GT(count(dir.filePath("new.db"), "select count(*) from GM_Kit"), 0);
 }
