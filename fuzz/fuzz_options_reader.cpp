@@ -164,12 +164,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ApplicationQuit&) {
         quit = true;
     }
-    FUZZ_CHECK(!quit);
-    FUZZ_CHECK(harness->ui.messages.isEmpty());
     FUZZ_CHECK(harness->ui.dialogs == 0);
 
     const Reading reading = read(bytes);
     const QStringList lines = linesOf(reading.text, bytes.isEmpty());
+    // A line longer than any path makes the file a damaged one: told once, and the program ends.
+    bool tooLong = false;
+    for (qsizetype i = 0; i < 3 && i < lines.size(); ++i)
+        tooLong = tooLong || lines[i].size() > App::LongestOptionsLine;
+    if (tooLong) {
+        FUZZ_CHECK(quit);
+        FUZZ_CHECK(harness->ui.messages.size() == 1);
+        return 0;
+    }
+    FUZZ_CHECK(!quit);
+    FUZZ_CHECK(harness->ui.messages.isEmpty());
     const qsizetype compared =
         reading.endsInsideCharacter ? reading.text.count(QLatin1Char('\n')) : 3;
     const QString* const fields[] = {&app.Options->CurrentDatabase, &app.Options->dbFolder,

@@ -7,6 +7,7 @@
 #include "db/RowSet.h"
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ struct AppSettings {
     bool useOptionsFile = true;
     // When set, the output folder is this one and never falls back to the application folder.
     std::optional<QString> fixedOutputFolder;
+    // Asked between rows of an export: true stops it, dropping its unfinished file (the earlier
+    // file stays). The command-line tool answers true once it was told to stop by a signal.
+    std::function<bool()> stopRequested = {};
 };
 
 // The one object that lives for the whole run: options, folders, the database connection, the
@@ -39,6 +43,8 @@ public:
     static constexpr const char* FooterText = "Extract 2026r01";
     static constexpr const char* OptionsFileName = "KinloomOptions.txt";
     static constexpr const char* AppFolderName = "Strandwise";
+    // The longest line the options file may hold (in characters), beyond any path a system allows.
+    static constexpr int LongestOptionsLine = 32768;
 
     App(UserInterface& ui, StatusLog& log, AppSettings settings = {});
     ~App();
@@ -56,6 +62,7 @@ public:
     UserInterface& ui() { return ui_; }
     StatusLog& log() { return log_; }
     const AppSettings& settings() const { return settings_; }
+    bool stopRequested() const { return settings_.stopRequested && settings_.stopRequested(); }
 
     // --- fields
     std::unique_ptr<UserOptions> Options;
@@ -108,9 +115,16 @@ public:
     bool AddColumn(const QString& column, const QString& table, const QString& type);
     bool CreateIndex(const QString& name, const QString& target);
     bool CreateDatabaseTables();
+    // For a database that can only be read: runs the connection settings of the schema step and
+    // notes what the database lacks instead of adding it. False when a setting fails.
+    bool CheckDatabaseTables();
+    // The tables, columns and indexes the schema step would add, as "table X", "column T.C" and
+    // "index I"; empty when the schema is complete.
+    QStringList MissingSchema();
 
 private:
     bool guardedFailure(const QString& message);
+    QString readOnlyReport();
 
     UserInterface& ui_;
     StatusLog& log_;

@@ -14,5 +14,7 @@ QString ensureAppFolder();
 
 // True when a file or folder exists at the native path (an empty path names nothing).
 bool itemExists(const QString& nativePath);
+// True when the path names an existing folder (not a file).
+bool folderExists(const QString& nativePath);
 
 } // namespace kinloom::detail

@@ -113,7 +113,8 @@ void App::Quit() {
 void App::MainWindowClosing() {
     if (closed_) return;
     closed_ = true;
-    if (isConnected) {
+    // A database that can only be read keeps no statistics either.
+    if (isConnected && !db.isReadOnly()) {
         dbExecute(QStringLiteral("PRAGMA analysis_limit=400"));
         dbExecute(QStringLiteral("PRAGMA optimize"));
     }

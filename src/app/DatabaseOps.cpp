@@ -3,6 +3,8 @@
 #include "db/DatabaseError.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 
 namespace kinloom {
 
@@ -16,31 +18,56 @@ std::string_view view(const QByteArray& bytes) {
 }
 } // namespace
 
+namespace {
+// The system lets us change the file and create its journal beside it. Otherwise the database is
+// opened read-only: the exports can still read it, while the schema step could not run.
+bool canWriteDatabase(const QFileInfo& file) {
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+} // namespace
+
 bool App::OpenDatabase() {
     // Settling the file may ask the user; its errors belong to the caller.
     if (!dbFile || !detail::itemExists(*dbFile)) GetDBFileLocation();
 
+    // Every way out that is not a success leaves no connection behind: exports then touch no file.
+    db.close();
+    isConnected = false;
     try {
-        db.close();
+        const QFileInfo file(QDir::fromNativeSeparators(*dbFile));
+        // SQLite would take an empty file for a new database and fill it with the schema.
+        if (file.size() == 0) {
+            Utilities::ShowMsg(QStringLiteral("The file is empty: it is not a Kinloom database.~") +
+                               *dbFile);
+            return false;
+        }
         try {
-            // Opened read-write only: a file that vanished since the check is not recreated.
-            db = Connection(*dbFile);
+            // Never created: a file that vanished since the check does not come back empty.
+            db = Connection(*dbFile, canWriteDatabase(file) ? Connection::Access::ReadWrite
+                                                            : Connection::Access::ReadOnly);
         } catch (const DatabaseError&) {
             return false;
         }
+        const bool readOnly = db.isReadOnly();
+        if (!(readOnly ? CheckDatabaseTables() : CreateDatabaseTables())) {
+            db.close();
+            return false;
+        }
         isConnected = true;
-        if (!CreateDatabaseTables()) return false;
 
         ui_.setCursor(Cursor::Wait);
         ui_.setWindowTitle(QStringLiteral("Kinloom DB Extract (") + *dbFile + QLatin1Char(')'));
         ui_.setVersionFooter(QLatin1String(FooterText));
         log_.append(QStringLiteral("Database: ") + *dbFile + nativeEol());
+        if (readOnly) log_.append(readOnlyReport() + nativeEol());
         log_.append(QStringLiteral("Output to: ") + GetOutputtFolder() + nativeEol());
         log_.append(QStringLiteral("Select export option from top menu"));
         StringFunctions::EndofExtract(-1);
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
+        db.close();
+        isConnected = false;
         ui_.setCursor(Cursor::PointingHand);
         FileMethods::myDatabaseException(QStringLiteral("OpenDatabase"), error, false);
         Quit();
@@ -80,8 +107,10 @@ bool App::dbExecute(const QString& sql) {
 }
 
 std::optional<RowSet> App::GetData(const QString& sql) {
-    lastQueryFailed_ = false;
-    if (!isConnected || isClosing) return std::nullopt;
+    // Without a connection there is no answer at all, which is not the same as an empty table: a
+    // command must not replace an earlier file on the strength of it.
+    lastQueryFailed_ = !isConnected || isClosing;
+    if (lastQueryFailed_) return std::nullopt;
     try {
         const QByteArray text = sql.toUtf8();
         RowSet rows(db.prepare(view(text)));
@@ -89,7 +118,9 @@ std::optional<RowSet> App::GetData(const QString& sql) {
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
         lastQueryFailed_ = true;
-        FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
+        // A query cut short because the run is being stopped is no fault to report.
+        if (!stopRequested())
+            FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
         return std::nullopt;
     }
 }

@@ -33,6 +33,10 @@ bool itemExists(const QString& nativePath) {
     return !nativePath.isEmpty() && QFileInfo::exists(QDir::fromNativeSeparators(nativePath));
 }
 
+bool folderExists(const QString& nativePath) {
+    return !nativePath.isEmpty() && QFileInfo(QDir::fromNativeSeparators(nativePath)).isDir();
+}
+
 } // namespace detail
 
 QString App::GetDefaultFolder() {
@@ -49,13 +53,14 @@ QString App::GetDefaultFolder() {
 QString App::GetOutputtFolder() {
     if (settings_.fixedOutputFolder) {
         const QString& fixed = *settings_.fixedOutputFolder;
-        if (!detail::itemExists(fixed))
+        if (!detail::folderExists(fixed))
             throw FileError("The output folder does not exist: " + fixed.toStdString());
         return QDir::toNativeSeparators(fixed);
     }
     try {
         const QString chosen = Options ? Options->OutputFolder : QString();
-        if (detail::itemExists(chosen)) return QDir::toNativeSeparators(chosen);
+        // A chosen folder that is gone, or that is now a file, falls back to the default folder.
+        if (detail::folderExists(chosen)) return QDir::toNativeSeparators(chosen);
         if (!settings_.useOptionsFile) throw FileError("No output folder");
         return detail::ensureAppFolder();
     } catch (const std::exception&) {

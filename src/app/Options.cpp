@@ -41,17 +41,18 @@ void App::LoadOptions() {
             throw FileError("Cannot open the options file: " + file.errorString().toStdString());
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
-        // Line 1, 2 and 3 are the three fields; a line that is missing keeps its field's value,
-        // and anything after the third line is read and ignored.
+        // Line 1, 2 and 3 are the three fields; a line that is missing keeps its field's value.
+        // Nothing after the third line is read, and a line longer than any path is a damaged
+        // file: a huge file must not stall the start or fill the memory.
         QString* const fields[] = {&Options->CurrentDatabase, &Options->dbFolder,
                                    &Options->OutputFolder};
-        int line = 0;
-        while (!in.atEnd()) {
-            QString text = in.readLine();
+        for (QString* field : fields) {
+            if (in.atEnd()) break;
+            QString text = in.readLine(LongestOptionsLine + 1);
             if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
                 throw FileError("Cannot read the options file");
-            if (line < 3) *fields[line] = std::move(text);
-            ++line;
+            if (text.size() > LongestOptionsLine) throw FileError("An options line is too long");
+            *field = std::move(text);
         }
     } catch (const std::exception&) {
         Utilities::ShowMsg(QStringLiteral("Error loading KinloomOptions file"));

@@ -35,4 +35,49 @@ bool App::CreateDatabaseTables() {
     return true;
 }
 
+bool App::CheckDatabaseTables() {
+    for (const schema::Step& step : schema::steps()) {
+        if (step.kind != schema::Step::Kind::Setting) continue;
+        try {
+            db.execute(step.a);
+        } catch (const DatabaseError& error) {
+            Utilities::ShowMsg(QString::fromUtf8(error.what()));
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList App::MissingSchema() {
+    using Kind = schema::Step::Kind;
+    QStringList missing;
+    for (const schema::Step& step : schema::steps()) {
+        switch (step.kind) {
+        case Kind::Setting:
+            break;
+        case Kind::CreateTable:
+            if (!db.tableExists(step.a)) missing << QStringLiteral("table ") + QString::fromUtf8(step.a);
+            break;
+        case Kind::AddColumn:
+            // A missing table is named once, as a table.
+            if (db.tableExists(step.b) && !db.columnDeclaration(step.b, step.a))
+                missing << QStringLiteral("column ") + QString::fromUtf8(step.b) + QLatin1Char('.') +
+                               QString::fromUtf8(step.a);
+            break;
+        case Kind::CreateIndex:
+            if (!db.indexExists(step.a)) missing << QStringLiteral("index ") + QString::fromUtf8(step.a);
+            break;
+        }
+    }
+    return missing;
+}
+
+QString App::readOnlyReport() {
+    const QStringList missing = MissingSchema();
+    return missing.isEmpty()
+               ? QStringLiteral("Read-only database: opened for reading only, nothing added")
+               : QStringLiteral("Read-only database: opened for reading only, not added: ") +
+                     missing.join(QStringLiteral(", "));
+}
+
 } // namespace kinloom

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleUserInterface.h"
+#include "cli/StopSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,13 +41,19 @@ int runExtract(const QStringList& arguments) {
     const QFileInfo database(run.database);
     if (!database.exists() || !database.isFile())
         return usageFailure(QStringLiteral("No database file at ") + run.database);
-    if (!QDir().mkpath(run.outputFolder))
-        return usageFailure(QStringLiteral("Cannot create the output folder ") + run.outputFolder);
+    // A folder that cannot be made (no right, a file in the way) is a file error, like a folder
+    // that exists but cannot be written.
+    if (!QDir().mkpath(run.outputFolder) || !QFileInfo(run.outputFolder).isDir()) {
+        printTo(stderr, QStringLiteral("kinloom-extract: Cannot create the output folder ") +
+                            run.outputFolder + QLatin1Char('\n'));
+        return Failure;
+    }
     const QString outputFolder = QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath());
 
+    StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
-    App app(ui, log, AppSettings{false, outputFolder});
+    App app(ui, log, AppSettings{false, outputFolder, [] { return StopSignals::received() != 0; }});
     app.Options = std::make_unique<UserOptions>();
     app.Options->OutputFolder = outputFolder;
     app.Options->CurrentDatabase = database.fileName();
@@ -66,13 +73,23 @@ int runExtract(const QStringList& arguments) {
 
     // From here on the status log is the program's output.
     log.subscribe([](const QString& text) { printTo(stdout, text); });
+    stopSignals.watch(&app.db);
+    const auto close = [&] {
+        stopSignals.watch(nullptr);
+        app.MainWindowClosing();
+    };
     for (const exports::ExportCommand* command : run.exports) {
+        if (StopSignals::received()) break;
         if (!app.RunGuarded([&] { exports::runExport(app, *command); })) {
-            app.MainWindowClosing();
-            return Failure;
+            close();
+            return StopSignals::received() ? StopSignals::exitStatus() : Failure;
         }
     }
-    app.MainWindowClosing();
+    close();
+    if (StopSignals::received()) {
+        printTo(stderr, QStringLiteral("kinloom-extract: stopped by a signal\n"));
+        return StopSignals::exitStatus();
+    }
     return ui.messageShown() ? Failure : Success;
 }
 

@@ -9,13 +9,13 @@ namespace kinloom {
 
 void Connection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
-Connection::Connection(const QString& path) {
+Connection::Connection(const QString& path, Access access) {
     reservePageCacheMemory();
     sqlite3* raw = nullptr;
     const QByteArray file = path.toUtf8();
     // Never SQLITE_OPEN_CREATE: a file that vanished must not come back as an empty database.
-    const int rc = sqlite3_open_v2(file.constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int mode = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(file.constData(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {
         const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -25,6 +25,39 @@ Connection::Connection(const QString& path) {
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, BusyTimeoutMs);
 }
+
+bool Connection::isReadOnly() const {
+    return db_ && sqlite3_db_readonly(db_.get(), "main") == 1;
+}
+
+void Connection::interrupt() const noexcept {
+    if (sqlite3* db = db_.get()) sqlite3_interrupt(db);
+}
+
+std::optional<ColumnDeclaration> Connection::columnDeclaration(const char* table,
+                                                               const char* column) const {
+    if (!db_) return std::nullopt;
+    const char* type = nullptr;
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db_.get(), "main", table, column, &type, &collation, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    return ColumnDeclaration{type ? type : "", collation ? collation : "BINARY"};
+}
+
+namespace {
+bool schemaHolds(Connection& db, const char* type, const char* name) {
+    Statement probe = db.prepare(
+        "select 1 from main.sqlite_master where type = ? and name = ? collate nocase");
+    probe.bindText(1, type);
+    probe.bindText(2, name);
+    return probe.step();
+}
+} // namespace
+
+bool Connection::tableExists(const char* name) { return schemaHolds(*this, "table", name); }
+
+bool Connection::indexExists(const char* name) { return schemaHolds(*this, "index", name); }
 
 Statement Connection::prepare(std::string_view sql) {
     if (!db_) throw DatabaseError(SQLITE_MISUSE, "The database is not open");

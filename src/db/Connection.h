@@ -5,28 +5,52 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
 
 namespace kinloom {
 
-// One SQLite connection, closed when the object goes away. It opens an existing file for reading
-// and writing and never creates one; it is used from one thread only (no connection mutex).
+// How a column was declared: its type as written (empty when none) and its collating sequence.
+struct ColumnDeclaration {
+    std::string type;
+    std::string collation;
+};
+
+// One SQLite connection, closed when the object goes away. It never creates a file; it is used
+// from one thread only (no connection mutex), except for interrupt().
 class Connection {
 public:
     static constexpr int BusyTimeoutMs = 5000;
+    enum class Access { ReadWrite, ReadOnly };
 
     Connection() = default;
-    // Opens the file; throws DatabaseError when the engine refuses it.
-    explicit Connection(const QString& path);
+    // Opens the file; throws DatabaseError when the engine refuses it. A file opened for reading
+    // and writing that the system lets us only read is opened read-only (see isReadOnly()).
+    explicit Connection(const QString& path, Access access = Access::ReadWrite);
 
     bool isOpen() const { return db_ != nullptr; }
+    // True when nothing can be written through this connection (a read-only file or medium).
+    bool isReadOnly() const;
     void close() { db_.reset(); }
 
     void execute(std::string_view sql); // throws DatabaseError
     Statement prepare(std::string_view sql); // throws DatabaseError
     sqlite3* handle() const { return db_.get(); }
+
+    // The declaration of a column of a table in the main database, or nothing when the table or
+    // column does not exist.
+    std::optional<ColumnDeclaration> columnDeclaration(const char* table, const char* column) const;
+
+    // Whether the main database holds a table (or an index) of that name, in any letter case.
+    bool tableExists(const char* name);
+    bool indexExists(const char* name);
+
+    // Makes the statement running now on this connection fail soon with SQLITE_INTERRUPT. Safe from
+    // another thread or a signal handler while the connection stays open.
+    void interrupt() const noexcept;
 
 private:
     struct Closer {

@@ -37,6 +37,12 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_.get());
 }
 
+void Statement::bindBlob(int index, std::string_view bytes) {
+    const int rc = sqlite3_bind_blob(stmt_.get(), index, bytes.data(), static_cast<int>(bytes.size()),
+                                     SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) throwError(db_, rc);
+}
+
 void Statement::bindText(int index, std::string_view utf8) {
     const int rc = sqlite3_bind_text(stmt_.get(), index, utf8.data(), static_cast<int>(utf8.size()),
                                      SQLITE_TRANSIENT);

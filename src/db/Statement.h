@@ -25,6 +25,7 @@ public:
     // Binds without a copy: the text must stay valid until reset(), which releases it.
     void bindTextUntilReset(int index, std::string_view utf8);
     void bindInt64(int index, std::int64_t value);
+    void bindBlob(int index, std::string_view bytes); // the bytes are copied
 
     int columnCount() const;
     std::string_view columnName(int column) const;

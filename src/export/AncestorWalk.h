@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Statement.h"
+#include "db/DatabaseError.h"
 #include "export/Ancestor.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 namespace kinloom {
 class App;
-class DatabaseError;
 } // namespace kinloom
 
 namespace kinloom::exports {
@@ -28,7 +28,8 @@ struct FoundPerson {
 };
 
 // One statement with one parameter that finds a person, prepared once per export and re-used for
-// every lookup. A failure is reported as any query's failure is and counts as "not found".
+// every lookup. A lookup that fails throws DatabaseError: a tree walked on without that person
+// would be written cut short as if it were whole.
 class PersonLookup {
 public:
     // Reads the first row (lowest rowid) of table that meets condition, which holds the one
@@ -36,16 +37,16 @@ public:
     PersonLookup(App& app, const std::string& table, const std::string& condition);
 
     // Fills person from the first row found for the key, with the ahnentafel number and the
-    // match key; false when no row was found or the query failed.
+    // match key; false when no row was found. Throws DatabaseError when the lookup fails.
     bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
     bool find(std::int64_t id, std::int64_t number, std::string_view key, FoundPerson& person);
 
 private:
-    bool fetch(std::int64_t number, std::string_view key, FoundPerson& person, bool& failed);
-    void report(const DatabaseError& error);
+    Statement& statement(); // throws the error that kept it from being prepared
+    bool fetch(std::int64_t number, std::string_view key, FoundPerson& person);
 
-    App& app_;
     std::optional<Statement> statement_;
+    std::optional<DatabaseError> prepareError_;
     PersonColumns columns_;
     // Most persons at the top of a tree have blank parent ids. The answer for the empty id
     // cannot change while the tree query keeps its read transaction open, so once it is known
@@ -58,7 +59,8 @@ private:
 // whole line before the mother).
 class AncestorWalk {
 public:
-    // Persons numbered up to this still have their parents looked up.
+    // Persons numbered up to this still have their parents looked up. A parent id that is blank
+    // means "no parent" and is not looked up, even where some person has a blank id.
     static constexpr std::int64_t LastExpandedNumber = 25000;
 
     AncestorWalk(PersonLookup& parents, std::vector<Ancestor>& list)

@@ -8,17 +8,19 @@
 
 namespace kinloom {
 class App;
-}
+class Connection;
+} // namespace kinloom
 
 namespace kinloom::exports {
 
 // The base person of every FTDNA tree: for each match key of the trees, the rowid of the first
-// KLIndividual row (lowest rowid) whose matchid is that text. KLIndividual has no index on
-// matchid, so one pass over the table finds them all instead of a scan per tree. Built inside
-// the tree query's read transaction, so it sees the same data as the walk.
+// KLIndividual row (lowest rowid) whose matchid equals that key as SQL's "=" compares them.
+// KLIndividual has no index on matchid, so one pass over the table finds them all instead of a
+// scan per tree. Built inside the tree query's read transaction, so it sees the same data as the
+// walk.
 class BasePersonIndex {
 public:
-    // A failing query is reported as any query's failure is; keys not found by then have no row.
+    // Throws DatabaseError when the tables cannot be read.
     explicit BasePersonIndex(App& app);
 
     std::optional<std::int64_t> rowidFor(std::string_view matchId) const;
@@ -32,8 +34,9 @@ private:
     };
     static constexpr std::int64_t NotFound = -1;
 
-    void collectKeys(App& app);
-    void findRows(App& app);
+    void collectKeys(Connection& db);
+    void findRowsByBytes(Connection& db);
+    void findRowsBySql(Connection& db, const std::string& affinity, const std::string& collation);
 
     std::unordered_map<std::string, std::int64_t, Hash, std::equal_to<>> rowids_;
 };

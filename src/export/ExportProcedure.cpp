@@ -1,7 +1,12 @@
 #include "export/ExportProcedure.h"
 
 #include "app/App.h"
+#include "db/DatabaseError.h"
 #include "export/ExportFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace kinloom::exports {
 
@@ -18,8 +23,25 @@ void reportNothingFound(App& app, const ExportCommand& command) {
             .arg(QString::fromLatin1(command.service), QString::fromLatin1(command.kind)));
 }
 
+namespace {
+// Where no anonymous temporary file can be made (FAT, network and many synchronised folders), the
+// saving code writes "<file>.XXXXXX" beside the target. A run that was killed leaves it behind;
+// the next run of the same export removes those of its own file name, and only those.
+void removeStaleTemporaryFiles(const QString& folder, const QString& fileName) {
+    const QDir dir(QDir::fromNativeSeparators(folder));
+    const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(fileName) +
+                                 QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QStringList candidates = dir.entryList({fileName + QStringLiteral(".??????")},
+                                                 QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : candidates)
+        if (own.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+}
+} // namespace
+
 std::unique_ptr<ExportFile> createExportFile(App& app, const ExportCommand& command) {
-    const QString path = app.GetOutputtFolder() + QLatin1Char('/') + command.fileName();
+    const QString folder = app.GetOutputtFolder();
+    removeStaleTemporaryFiles(folder, command.fileName());
+    const QString path = folder + QLatin1Char('/') + command.fileName();
     FileMethods::SetPermissions(path);
     return std::make_unique<ExportFile>(path);
 }
@@ -32,6 +54,16 @@ void appendDot(App& app) {
 void finish(App& app, qint64 count) {
     StringFunctions::EndofExtract(count);
     app.ui().setCursor(Cursor::PointingHand);
+}
+
+void reportNotWritten(App& app, const ExportCommand& command, bool endDotLine) {
+    if (endDotLine) app.log().append(nativeEol());
+    app.log().append(command.fileName() + QStringLiteral(" not written"));
+    finish(app, 0);
+}
+
+void checkStop(const App& app) {
+    if (app.stopRequested()) throw ExportStopped{};
 }
 
 void writeHeader(CsvWriter& out, const QString& header) {
@@ -52,32 +84,56 @@ void runStandardExport(App& app, const StandardExport& plan) {
 
     const QueryTuning tuning = tuneQuery(app, plan.shape);
     std::optional<RowSet> rows = app.GetData(plan.query);
+    if (app.stopRequested()) {
+        reportNotWritten(app, plan.command, false);
+        return;
+    }
     if (!rows || rows->AfterLastRow()) {
         reportNothingFound(app, plan.command);
         finish(app, 0);
         return;
     }
 
-    const std::unique_ptr<ExportFile> file = createExportFile(app, plan.command);
+    std::unique_ptr<ExportFile> file = createExportFile(app, plan.command);
     CsvWriter out(file->device(), plan.command.fileName());
     writeHeader(out, plan.header);
 
     const std::unique_ptr<RowWriter> writer = plan.bind(*rows);
     qint64 written = 0;
     qint64 read = 0;
-    while (!rows->AfterLastRow()) {
-        switch (plan.progress) {
-        case Progress::EveryThousandRead:
-            if (++read % 1000 == 0) appendDot(app);
-            break;
-        case Progress::BeforeEveryThousandWritten:
-            if (written % 1000 == 0) appendDot(app);
-            break;
-        case Progress::None:
-            break;
+    bool dotted = false;
+    try {
+        while (!rows->AfterLastRow()) {
+            checkStop(app);
+            switch (plan.progress) {
+            case Progress::EveryThousandRead:
+                if (++read % 1000 == 0) {
+                    appendDot(app);
+                    dotted = true;
+                }
+                break;
+            case Progress::BeforeEveryThousandWritten:
+                if (written % 1000 == 0) {
+                    appendDot(app);
+                    dotted = true;
+                }
+                break;
+            case Progress::None:
+                break;
+            }
+            if (writer->write(*rows, out)) ++written;
+            rows->MoveNext();
         }
-        if (writer->write(*rows, out)) ++written;
-        rows->MoveNext();
+    } catch (const ExportStopped&) {
+        file.reset();
+        reportNotWritten(app, plan.command, dotted);
+        return;
+    } catch (const DatabaseError&) {
+        // A step cut short by the stop is the stop itself; any other failure ends the command.
+        if (!app.stopRequested()) throw;
+        file.reset();
+        reportNotWritten(app, plan.command, dotted);
+        return;
     }
     rows->Close();
     out.flush();

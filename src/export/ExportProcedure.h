@@ -47,6 +47,9 @@ struct StandardExport {
     QueryShape shape = QueryShape::Lookups; // how the query reaches its rows
 };
 
+// Thrown inside a run when its stop hook asks it to stop; the run drops its unfinished file.
+struct ExportStopped {};
+
 // Settings for a family's query on the live connection (see QueryTuning); none while closing.
 QueryTuning tuneQuery(App& app, QueryShape shape);
 
@@ -60,6 +63,11 @@ void reportNothingFound(App& app, const ExportCommand& command);
 std::unique_ptr<ExportFile> createExportFile(App& app, const ExportCommand& command);
 void appendDot(App& app);
 void finish(App& app, qint64 count); // closing report and pointing-hand cursor
+// The end of a run that was stopped or failed halfway: its file was dropped, the earlier file
+// stays. Ends a line of dots when asked to, then "<file> not written" and the closing report.
+void reportNotWritten(App& app, const ExportCommand& command, bool endDotLine);
+// Throws ExportStopped when the run has been asked to stop.
+void checkStop(const App& app);
 void writeHeader(CsvWriter& out, const QString& header);
 
 // The entry of a family's table of sources that belongs to the command (matched by item name).

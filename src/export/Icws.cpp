@@ -28,7 +28,10 @@ struct IcwSource {
 const std::array<IcwSource, 5> kSources{{
     {"andMeICWs", "Select * from MeAnd23W_ICW", "id1", "id2", true, "totalCM", nullptr,
      Progress::None, false, false},
-    {"FTDNAICWs", "Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By eKitMatch1,eKitMatch2",
+    // Rows whose keys compare equal (1 and 1.0 in an untyped column) keep the table's order, so
+    // which of them the repeat filter keeps does not depend on the sorter's helper threads.
+    {"FTDNAICWs",
+     "Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By eKitMatch1,eKitMatch2,rowid",
      "eKitMatch1", "eKitMatch2", false, nullptr, nullptr, Progress::EveryThousandRead, true, true},
     {"GedMatchICWs", "Select * from GM_ICW", "kita", "kitb", true, "totalCM", nullptr,
      Progress::BeforeEveryThousandWritten, false, false},

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "db/DatabaseError.h"
 #include "export/Ancestor.h"
 #include "export/AncestorWalk.h"
 #include "export/BasePersonIndex.h"
@@ -101,55 +102,74 @@ void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQ
     app.ui().setCursor(Cursor::Wait);
     app.ui().redraw();
 
-    // Created before the query, so that a run without trees still leaves an (empty) file.
-    const std::unique_ptr<ExportFile> file = createExportFile(app, command);
-    CsvWriter out(file->device(), command.fileName());
-
     // The tree rows stay open until the end: every lookup then reads inside their one read
     // transaction instead of taking the database's lock again for each person.
     const QueryTuning tuning = tuneQuery(app, QueryShape::LocalLookups);
     std::optional<RowSet> trees = app.GetData(treeQuery);
+    if (app.stopRequested()) {
+        reportNotWritten(app, command, true);
+        return;
+    }
     if (!trees || trees->AfterLastRow()) {
-        // A failed query (a locked or damaged database) says nothing about the trees: the earlier
-        // file stays, and the unfinished one is dropped.
-        if (!app.lastQueryFailed()) file->commit();
+        // No tree at all leaves an empty file. A failed query (a locked or damaged database, or
+        // none open) says nothing about the trees: the earlier file stays.
+        if (!app.lastQueryFailed()) createExportFile(app, command)->commit();
         reportNothingFound(app, command);
         finish(app, 0);
         return;
     }
 
+    std::unique_ptr<ExportFile> file = createExportFile(app, command);
+    CsvWriter out(file->device(), command.fileName());
     writeHeader(out, Ancestor().toHeader());
-    const int matchId = trees->column("matchID");
-    PersonLookup people(app, personTable, "personId = ? order by rowid limit 1");
-    std::unique_ptr<BaseFinder> finder;
-    if (std::strcmp(personTable, "KLIndividual") == 0)
-        finder = std::make_unique<FtdnaBase>(app);
-    else
-        finder = std::make_unique<MyHeritageBase>(*trees, people);
 
-    std::vector<Ancestor> aList;
-    std::vector<std::size_t> order;
-    AncestorWalk walk(people, aList);
-    FoundPerson base;
-    std::string key;
     qint64 treeCount = 0;
-    while (!trees->AfterLastRow()) {
-        key.assign(trees->bytes(matchId));
-        if (finder->find(*trees, key, base)) {
-            if (!base.isWithheld()) {
-                aList.push_back(std::move(base.ancestor));
-                ++treeCount;
-                walk.ProcessParents(base.fatherId, base.motherId, 1, key);
+    try {
+        const int matchId = trees->column("matchID");
+        PersonLookup people(app, personTable, "personId = ? order by rowid limit 1");
+        std::unique_ptr<BaseFinder> finder;
+        if (std::strcmp(personTable, "KLIndividual") == 0)
+            finder = std::make_unique<FtdnaBase>(app);
+        else
+            finder = std::make_unique<MyHeritageBase>(*trees, people);
+
+        std::vector<Ancestor> aList;
+        std::vector<std::size_t> order;
+        AncestorWalk walk(people, aList);
+        FoundPerson base;
+        std::string key;
+        while (!trees->AfterLastRow()) {
+            checkStop(app);
+            key.assign(trees->bytes(matchId));
+            if (finder->find(*trees, key, base)) {
+                if (!base.isWithheld()) {
+                    aList.push_back(std::move(base.ancestor));
+                    ++treeCount;
+                    walk.ProcessParents(base.fatherId, base.motherId, 1, key);
+                }
+                writeTree(aList, order, out);
+                aList.clear();
+                // Tested for every tree whose base person was found, counted or not.
+                if (treeCount % 100 == 0)
+                    appendDot(app); // redraws as well
+                else
+                    app.ui().redraw();
             }
-            writeTree(aList, order, out);
-            aList.clear();
-            // Tested for every tree whose base person was found, counted or not.
-            if (treeCount % 100 == 0)
-                appendDot(app); // redraws as well
-            else
-                app.ui().redraw();
+            trees->MoveNext();
         }
-        trees->MoveNext();
+    } catch (const ExportStopped&) {
+        file.reset();
+        reportNotWritten(app, command, true);
+        return;
+    } catch (const DatabaseError& error) {
+        // A person that cannot be read would leave its tree cut short, and every later lookup
+        // would most likely fail the same way: the command stops at the first failure, tells it
+        // once and keeps the earlier file.
+        file.reset();
+        if (!app.stopRequested())
+            FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
+        reportNotWritten(app, command, true);
+        return;
     }
     trees->Close();
     out.flush();

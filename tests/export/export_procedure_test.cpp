@@ -90,11 +90,12 @@ TEST_F(ExportProcedure, MissingColumnEndsTheRunWithoutAFileAndKeepsTheOlderOne) 
 
 TEST_F(ExportProcedure, OutputThatCannotBeCreatedFailsWithoutTouchingAnything) {
     fill("insert into GM_Segment (kita, kitb, chromosome) values ('A1', 'K1', 1)");
-    // The output "folder" is a file: it exists, but nothing can be created in it.
-    const QString notAFolder = home.makeFolder("x") + "/plain file";
-    writeFile(notAFolder, "keep me");
-    outDir = notAFolder;
+    // The output "folder" became a file after the database was opened: nothing can be created
+    // in it, and the file stays as it is.
     open();
+    const QString notAFolder = outDir;
+    ASSERT_TRUE(QDir(notAFolder).removeRecursively());
+    writeFile(notAFolder, "keep me");
     EXPECT_THROW(run("GedMatchSegments"), FileError);
     QFile file(notAFolder);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

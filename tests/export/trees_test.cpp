@@ -463,35 +463,42 @@ TEST_F(TreesExport, IdsAreValuesNotSql) {
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
 }
 
-TEST_F(TreesExport, BlankParentIdFindsThePersonWhoseIdIsEmpty) {
-    fill(
-        ftdnaTree("E1") + ftdnaTree("E2") +
-        insertPeople("KLIndividual", "E1",
-                     {{.personId = "B", .given = "Base", .motherId = "M"},
-                      {.personId = "M", .given = "Mum"},
-                      {.personId = "", .given = "Empty", .fatherId = "none", .motherId = "none"}}) +
-        insertPeople("KLIndividual", "E2", {{.personId = "C", .given = "Cy"}}));
+TEST_F(TreesExport, BlankParentIdsMeanNoParentEvenWhereAPersonHasABlankId) {
+    // Looked up, the blank ids would all lead to the persons whose ids are blank, in every tree.
+    fill(ftdnaTree("E1") + ftdnaTree("E2") +
+         insertPeople("KLIndividual", "E1",
+                      {{.personId = "B", .given = "Base", .fatherId = " \t", .motherId = "M"},
+                       {.personId = "M", .given = "Mum", .fatherId = "", .motherId = " "},
+                       {.personId = "", .given = "Empty", .fatherId = "M", .motherId = "M"},
+                       {.personId = " ", .given = "Blank", .fatherId = "M", .motherId = "M"}}) +
+         insertPeople("KLIndividual", "E2", {{.personId = "C", .given = "Cy"}}));
+    fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001") +
+         insertPeople("MH_Ancestors", "H1",
+                      {{.personId = "TREE001-100000001", .given = "Mh", .motherId = " "},
+                       {.personId = " ", .given = "Blank"}}));
     open();
     run("FTDNATrees");
+    run("MyHeritageTrees");
     EXPECT_EQ(readFile("FTDNA_Trees.csv"), kHeader + "E1,1,Base ,Base,,0,\"\",0,\"\"\n"
-                                                     "E1,2,Empty ,Empty,,0,\"\",0,\"\"\n"
                                                      "E1,3,Mum ,Mum,,0,\"\",0,\"\"\n"
-                                                     "E1,6,Empty ,Empty,,0,\"\",0,\"\"\n"
-                                                     "E1,7,Empty ,Empty,,0,\"\",0,\"\"\n"
-                                                     "E2,1,Cy ,Cy,,0,\"\",0,\"\"\n"
-                                                     "E2,2,Empty ,Empty,,0,\"\",0,\"\"\n"
-                                                     "E2,3,Empty ,Empty,,0,\"\",0,\"\"\n");
+                                                     "E2,1,Cy ,Cy,,0,\"\",0,\"\"\n");
+    EXPECT_EQ(readFile("MyHeritage_Trees.csv"), kHeader + "H1,1,Mh ,Mh,,0,\"\",0,\"\"\n");
 }
 
-TEST_F(TreesExport, FailingLookupIsReportedAndFindsNothing) {
-    fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001"));
+TEST_F(TreesExport, FailingLookupStopsTheCommandOnceAndKeepsTheEarlierFile) {
+    fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001") +
+         mhMatch("H2", "https://www.myheritage.com/pedigree-tree-TREE002-100000001"));
     open();
+    QFile earlier(filePath("MyHeritage_Trees.csv"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier trees\n");
+    earlier.close();
     fill("drop table MH_Ancestors");
     run("MyHeritageTrees");
     EXPECT_EQ(ui.messages, QStringList{"App.GetData Database Error: no such table: MH_Ancestors"});
-    EXPECT_EQ(readFile("MyHeritage_Trees.csv"), kHeader);
-    // Nothing counted: the line break after the (absent) dots, then the separator.
-    EXPECT_EQ(logText, kStatusMyHeritage + "\n\n----------\n");
+    EXPECT_EQ(readFile("MyHeritage_Trees.csv"), "earlier trees\n");
+    EXPECT_EQ(filesInOutput(), QStringList{"MyHeritage_Trees.csv"});
+    EXPECT_EQ(logText, kStatusMyHeritage + "\nMyHeritage_Trees.csv not written\n----------\n");
 }
 
 TEST_F(TreesExport, PersonTableWithoutANeededColumnEndsTheCommand) {

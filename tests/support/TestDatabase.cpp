@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -41,6 +42,9 @@ void createDatabase(const QString& path, const QString& sql) {
     exec(db.get(), QStringLiteral("BEGIN"));
     exec(db.get(), sql);
     exec(db.get(), QStringLiteral("COMMIT"));
+    // SQLite writes nothing for an empty script, and a 0-byte file is no database to the program:
+    // VACUUM gives the new database its header page, as a real database file has.
+    if (QFileInfo(path).size() == 0) exec(db.get(), QStringLiteral("VACUUM"));
 }
 
 void runSql(const QString& path, const QString& sql) { exec(open(path, false).get(), sql); }

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace kinloom {
+class Connection;
+}
+
+namespace kinloom::cli {
+
+// Ctrl-C (SIGINT) and SIGTERM stop the command-line run instead of killing it outright: the
+// export under way drops its unfinished file, so no partial or temporary file is left behind.
+class StopSignals {
+public:
+    StopSignals();  // installs the handlers
+    ~StopSignals(); // restores the default actions
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The statement running on this connection is interrupted when a signal arrives, so a long
+    // query (a sort before the first row) stops too. Pass nullptr before the connection closes.
+    void watch(const Connection* connection);
+
+    // The signal that asked the run to stop, or 0.
+    static int received();
+    // The exit status after that signal: 128 + its number (130 for SIGINT, 143 for SIGTERM).
+    static int exitStatus();
+};
+
+} // namespace kinloom::cli
