@@ -19,7 +19,14 @@ QueryTuning::~QueryTuning() {
     restore("cache_size", previousCacheSize_);
 }
 
+namespace {
+std::optional<int> threadsOverride;
+} // namespace
+
+void QueryTuning::overrideSortHelperThreads(std::optional<int> threads) { threadsOverride = threads; }
+
 int QueryTuning::sortHelperThreads() {
+    if (threadsOverride) return *threadsOverride;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores < 2 ? 0 : static_cast<int>(std::min(cores, 4u));
 }

@@ -33,6 +33,9 @@ public:
     static constexpr long long ScanCacheKibibytes = 2000;
     // The sorter's helper threads on this machine: none on one core, at most four.
     static int sortHelperThreads();
+    // Sets the number of helper threads instead of the machine's choice (nothing: the machine's
+    // again), so that results can be compared across thread counts on any machine.
+    static void overrideSortHelperThreads(std::optional<int> threads);
 
 private:
     std::optional<long long> change(const char* pragma, long long value);

@@ -4,6 +4,8 @@
 #include "db/ColumnAffinity.h"
 #include "db/DatabaseError.h"
 
+#include <cctype>
+
 namespace kinloom::exports {
 
 namespace {
@@ -13,7 +15,6 @@ constexpr std::string_view kTreeKeys = "Select matchID from KLTree where source=
 // text; NULLs, numbers and blobs never do.
 constexpr std::string_view kPeople =
     "select rowid, matchid from KLIndividual where typeof(matchid) = 'text' order by rowid";
-constexpr const char* kKeyTable = "temp.kinloom_base_keys";
 } // namespace
 
 BasePersonIndex::BasePersonIndex(App& app) {
@@ -55,28 +56,33 @@ void BasePersonIndex::findRowsByBytes(Connection& db) {
 // found through their index) gives every key its first person.
 void BasePersonIndex::findRowsBySql(Connection& db, const std::string& affinity,
                                     const std::string& collation) {
+    // Tables cannot be dropped while the tree query reads, so each kind of key table is made once
+    // per connection and emptied after use. Collation names are identifiers; anything else in one
+    // is left out of the table's name and quoted in its declaration.
+    std::string name = "temp.kinloom_base_keys_" + affinity + "_";
     std::string quotedCollation = "\"";
     for (const char c : collation) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
         quotedCollation += c;
         if (c == '"') quotedCollation += '"';
     }
     quotedCollation += '"';
-    db.execute(std::string("drop table if exists ") + kKeyTable);
-    db.execute(std::string("create table ") + kKeyTable + " (original blob, k " + affinity +
+    db.execute("create table if not exists " + name + " (original blob, k " + affinity +
                " collate " + quotedCollation + ")");
-    // Dropped on every way out: the temporary table belongs to this one pass.
-    struct Drop {
+    db.execute("create index if not exists " + name + "_k on " + name.substr(5) + " (k)");
+    db.execute("delete from " + name);
+    struct Empty {
         Connection& db;
-        ~Drop() {
+        const std::string& table;
+        ~Empty() {
             try {
-                db.execute(std::string("drop table if exists ") + kKeyTable);
+                db.execute("delete from " + table);
             } catch (const DatabaseError&) {
             }
         }
-    } drop{db};
+    } empty{db, name};
     {
-        Statement insert =
-            db.prepare(std::string("insert into ") + kKeyTable + " (original, k) values (?, ?)");
+        Statement insert = db.prepare("insert into " + name + " (original, k) values (?, ?)");
         for (const auto& entry : rowids_) {
             insert.bindBlob(1, entry.first);
             insert.bindText(2, entry.first);
@@ -84,10 +90,8 @@ void BasePersonIndex::findRowsBySql(Connection& db, const std::string& affinity,
             insert.reset();
         }
     }
-    db.execute(std::string("create index temp.kinloom_base_keys_k on kinloom_base_keys (k)"));
-    Statement pairs = db.prepare(std::string("select i.rowid, k.original from KLIndividual as i "
-                                             "cross join ") +
-                                 kKeyTable + " as k on i.matchid = k.k order by i.rowid");
+    Statement pairs = db.prepare("select i.rowid, k.original from KLIndividual as i cross join " +
+                                 name + " as k on i.matchid = k.k order by i.rowid");
     while (pairs.step()) {
         const auto it = rowids_.find(pairs.bytes(1));
         if (it != rowids_.end() && it->second == NotFound) it->second = pairs.int64(0);

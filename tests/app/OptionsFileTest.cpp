@@ -136,6 +136,40 @@ TEST(OptionsFile, AnOptionsFileThatCannotBeReadEndsTheApplication) {
     EXPECT_TRUE(h.ui.questions.empty());
 }
 
+TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {
+    // Three good lines followed by 64 MB: only the three lines are read.
+    {
+        AppHarness h;
+        App& app = h.initialized();
+        QByteArray content = "a.db\n/x/a.db\n/out\n";
+        content += QByteArray(64 << 20, 'z');
+        writeBytes(h.home.optionsFile(), content);
+        app.LoadOptions();
+        EXPECT_EQ(app.Options->CurrentDatabase, "a.db");
+        EXPECT_EQ(app.Options->dbFolder, "/x/a.db");
+        EXPECT_EQ(app.Options->OutputFolder, "/out");
+        EXPECT_TRUE(h.ui.messages.isEmpty());
+    }
+    // A line longer than any path (the longest allowed one still loads) is a damaged file: told,
+    // and the application ends as for any options file it cannot read.
+    for (const qsizetype length : {qsizetype(App::LongestOptionsLine), qsizetype(64 << 20)}) {
+        SCOPED_TRACE(length);
+        AppHarness h;
+        App& app = h.initialized();
+        const QByteArray line(length, 'p');
+        writeBytes(h.home.optionsFile(), "a.db\n" + line + "\n/out\n");
+        const bool loaded = app.RunGuarded([&] { app.LoadOptions(); });
+        if (length <= App::LongestOptionsLine) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(app.Options->dbFolder.size(), length);
+            EXPECT_TRUE(h.ui.messages.isEmpty());
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(h.ui.messages.value(0), "Error loading KinloomOptions file");
+        }
+    }
+}
+
 TEST(OptionsFile, AFailedSaveIsReportedAndTheCallerGoesOn) {
     AppHarness h;
     App& app = h.initialized();

@@ -125,5 +125,25 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
     EXPECT_FALSE(QFile::exists(out + "/MyHeritage_Segments.csv"));
 }
 
+TEST_F(ExtractCli, OutputFolderThatCannotBeMadeIsAFileErrorNotAUsageError) {
+    const QString plainFile = home.home() + "/plain file";
+    {
+        QFile file(plainFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    for (const QString& folder : {plainFile, plainFile + "/below", QString("/proc/kinloom-out")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const ToolResult result = extract({"--db", db, "--out", folder, "FTDNA_Segments"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.contains("Cannot create the output folder " + folder))
+            << result.err.toStdString();
+    }
+    QFile file(plainFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep me");
+}
+
 } // namespace
 } // namespace kinloom::testing

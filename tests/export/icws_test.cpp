@@ -1,4 +1,9 @@
 #include "ExportFixture.h"
+#include "db/QueryTuning.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace kinloom::testing {
 namespace {
@@ -81,6 +86,52 @@ TEST_F(IcwsExport, EmptyOrFailingQueryGivesTheNothingFoundReport) {
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].startsWith("App.GetData Database Error: no such table"));
     EXPECT_TRUE(filesInOutput().isEmpty());
+}
+
+TEST_F(IcwsExport, FtdnaRowsWithEqualKeysKeepTheTableOrderWhateverTheSortThreads) {
+    // An untyped column holds 5 and 5.0, which sort as equal but are written differently, so the
+    // order among equal keys decides which lines the repeat filter keeps. Enough rows that the
+    // sorter merges several runs, which its helper threads share out.
+    constexpr int kRows = 300000;
+    fill("drop table FTDNA_ICW2;"
+         "create table FTDNA_ICW2 (Id integer primary key, eKitKit, eKitMatch1, eKitMatch2);"
+         "insert into FTDNA_ICW2 (Id, eKitMatch1, eKitMatch2) "
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+         QString::number(kRows) +
+         ") select i, case when i % 2 = 1 then (i / 2) % 1000 else ((i / 2) % 1000) * 1.0 end, "
+         "'k' || (i % 7) from n");
+
+    // The expected file: rows ordered by value, then second key, then rowid; a line equal to the
+    // one before it is dropped.
+    struct Row {
+        int value;
+        int second;
+        int rowid;
+    };
+    std::vector<Row> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({(i / 2) % 1000, i % 7, i});
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.value, a.second, a.rowid) < std::tie(b.value, b.second, b.rowid);
+    });
+    QByteArray expected = kHeader;
+    QByteArray last;
+    for (const Row& row : rows) {
+        const QByteArray line = QByteArray::number(row.value) + (row.rowid % 2 ? "" : ".0") +
+                                ",k" + QByteArray::number(row.second);
+        if (line == last) continue;
+        expected += line + ",0.0,0,0.0\n";
+        last = line;
+    }
+
+    open();
+    for (const int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        QueryTuning::overrideSortHelperThreads(threads);
+        run("FTDNAICWs");
+        QueryTuning::overrideSortHelperThreads(std::nullopt);
+        EXPECT_TRUE(readFile("FTDNA_ICWs.csv") == expected);
+    }
 }
 
 } // namespace

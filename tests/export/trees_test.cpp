@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 #include "db/DatabaseError.h"
+#include "db/Schema.h"
 #include "db/Statement.h"
 #include "export/Ancestor.h"
 
@@ -483,6 +484,40 @@ TEST_F(TreesExport, BlankParentIdsMeanNoParentEvenWhereAPersonHasABlankId) {
                                                      "E1,3,Mum ,Mum,,0,\"\",0,\"\"\n"
                                                      "E2,1,Cy ,Cy,,0,\"\",0,\"\"\n");
     EXPECT_EQ(readFile("MyHeritage_Trees.csv"), kHeader + "H1,1,Mh ,Mh,,0,\"\",0,\"\"\n");
+}
+
+TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
+    // An older KLIndividual may declare matchid otherwise: the base person is the lowest rowid
+    // whose matchid equals the tree's key by SQL's "=", conversions and collation included.
+    const QString declaration = QString::fromStdString(
+        schema::createStatement(schema::table("KLIndividual")));
+    const struct {
+        const char* matchid;
+        const char* treeKeys;
+        const char* people; // (rowid, matchid, given)
+        const char* expected;
+    } cases[] = {
+        {"matchid integer", "('0123'), ('123')",
+         "(3, 'x123', 'Text'), (5, '0123', 'Int'), (6, 123, 'Later')",
+         "0123,1,Int ,Int,,0,\"\",0,\"\"\n123,1,Int ,Int,,0,\"\",0,\"\"\n"},
+        {"matchid varchar collate nocase", "('ABC')",
+         "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')", "ABC,1,Lower ,Lower,,0,\"\",0,\"\"\n"},
+        {"matchid varchar", "('ABC')", "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')",
+         "ABC,1,Upper ,Upper,,0,\"\",0,\"\"\n"},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.matchid);
+        fill("delete from KLTree; drop table KLIndividual;" +
+             QString(declaration).replace("matchid varchar", c.matchid) + ";" +
+             "insert into KLTree (matchID) select column1 from (values " + c.treeKeys + ");" +
+             "update KLTree set source = 'FTDNA';" +
+             "insert into KLIndividual (rowid, matchid, given, personId) select column1, column2, "
+             "column3, 'P' || column1 from (values " +
+             c.people + ")");
+        run("FTDNATrees");
+        EXPECT_EQ(QString(readFile("FTDNA_Trees.csv")), QString(kHeader + c.expected));
+    }
 }
 
 TEST_F(TreesExport, FailingLookupStopsTheCommandOnceAndKeepsTheEarlierFile) {

@@ -61,6 +61,13 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
          kRetryQuestion,
          1,
          "database disk image is malformed"},
+        // SQLite would take an empty file for a new database and write the schema into it.
+        {"empty",
+         QByteArray(),
+         {"The file is empty: it is not a Kinloom database.\n<db>"},
+         kRetryQuestion,
+         1,
+         "The file is empty: it is not a Kinloom database."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -77,7 +84,9 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
             EXPECT_FALSE(desktop.RunGuarded([&] { desktop.Event_Open(); }));
             EXPECT_FALSE(desktop.isConnected);
         }
-        EXPECT_EQ(dialogs.messages, c.messages);
+        QStringList shown = dialogs.messages;
+        shown.replaceInStrings(db, "<db>");
+        EXPECT_EQ(shown, c.messages);
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions.front().message, c.question);
 

@@ -1,0 +1,299 @@
+// Failures that must never cost the user an earlier good export or leave a partial file: damaged
+// pages met halfway through a tree walk, an export after a failed open, an interrupted run on a
+// file system without anonymous temporary files, an output folder that is a file, and a database
+// that can only be read.
+#include "FaultSupport.h"
+#include "TestDatabase.h"
+#include "db/Schema.h"
+#include "export/ExportCatalog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace kinloom::testing {
+namespace {
+
+using LostFiles = FaultFixture;
+
+// Overwrites one page of the database with zeros: SQLite then finds it malformed when it reads it.
+void damagePage(const QString& db, int page) {
+    const int pageSize = queryRows(db, "pragma page_size").value(0).toInt();
+    ASSERT_GT(pageSize, 0);
+    QFile file(db);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
+}
+
+// The middle leaf page of a table or index.
+int middleLeafPage(const QString& db, const QString& name) {
+    const QStringList pages = queryRows(
+        db, QString("select pageno from dbstat where name = '%1' and pagetype = 'leaf' "
+                    "order by pageno")
+                .arg(name));
+    return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
+}
+
+TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile) {
+    const QString pristine = home.makeFolder("pristine") + "/Kinloom.db";
+    writeSampleDatabase(pristine);
+    const struct {
+        const char* damaged;
+        const char* item;
+        const char* stem;
+    } cases[] = {
+        {"KLIndividual", "FTDNATrees", "FTDNA_Trees"},
+        {"IDX_KLIndividual_PersonId", "FTDNATrees", "FTDNA_Trees"},
+        {"MH_Ancestors", "MyHeritageTrees", "MyHeritage_Trees"},
+        {"IDX_MH_Ancestors_PersonId", "MyHeritageTrees", "MyHeritage_Trees"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        const QString folder = home.makeFolder(QString("case %1").arg(c.damaged));
+        const QString db = folder + "/Kinloom.db";
+        const QString out = home.makeFolder(QString("out %1").arg(c.damaged));
+        ASSERT_TRUE(QFile::copy(pristine, db));
+        const QString file = out + "/" + c.stem + ".csv";
+
+        ASSERT_EQ(extract({"--db", db, "--out", out, c.stem}).exitCode, 0);
+        const QByteArray earlier = readBytes(file);
+        ASSERT_GT(earlier.count('\n'), 100);
+        const int page = middleLeafPage(db, c.damaged);
+        ASSERT_GT(page, 0) << "no leaf page found";
+        damagePage(db, page);
+
+        // The command-line tool: one message, the earlier file, exit status 1.
+        const ToolResult tool = extract({"--db", db, "--out", out, c.stem});
+        EXPECT_EQ(tool.exitCode, 1);
+        EXPECT_EQ(tool.err.count("Database Error"), 1) << tool.err.toStdString();
+        EXPECT_TRUE(tool.err.contains("database disk image is malformed")) << tool.err.toStdString();
+        EXPECT_TRUE(tool.out.endsWith(QString("\n%1.csv not written\n----------\n").arg(c.stem)))
+            << tool.out.toStdString();
+        EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
+        EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
+
+        // The application object as the window uses it: one message for the whole command, and
+        // the command ends normally.
+        ScriptedUserInterface dialogs;
+        StatusLog status;
+        App desktop(dialogs, status, AppSettings{false, out});
+        desktop.Options->OutputFolder = out;
+        desktop.dbFile = db;
+        ASSERT_TRUE(desktop.OpenDatabase());
+        const exports::ExportCommand* command = exports::findExport(c.item);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(desktop.RunGuarded([&] { exports::runExport(desktop, *command); }));
+        EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('|').toStdString();
+        EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
+        EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
+    }
+}
+
+TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
+    writeSampleDatabase(dbPath);
+    open(Front::Desktop);
+    for (const char* item : {"FTDNATrees", "MyHeritageTrees", "FTDNASegments"})
+        ASSERT_TRUE(run(item));
+    const QStringList before = snapshot(outDir);
+
+    const QString junk = home.makeFolder("junk") + "/not a database.db";
+    writeBytes(junk, QByteArray(4096, 'x'));
+    app->dbFile = junk;
+    EXPECT_FALSE(app->OpenDatabase());
+    EXPECT_FALSE(app->isConnected);
+    logText.clear();
+    for (const char* item : {"FTDNATrees", "MyHeritageTrees", "FTDNASegments"})
+        EXPECT_TRUE(run(item));
+    EXPECT_EQ(snapshot(outDir), before);
+    EXPECT_EQ(logText, "Writing to FTDNA_Trees.csv \n"
+                       "May take a while to process as the ahnentafels need to be constructed\n"
+                       "No FTDNA Trees found\n----------\n"
+                       "Writing to MyHeritage_Trees.csv \n"
+                       "May take a while to process as the ahnentafels need to be constructed\n"
+                       "No MyHeritage Trees found\n----------\n"
+                       "Writing to FTDNA_Segments.csv \n"
+                       "No FTDNA Segments found\n----------\n");
+    EXPECT_EQ(readBytes(junk), QByteArray(4096, 'x'));
+}
+
+TEST_F(LostFiles, OutputFolderThatIsAFileFallsBackToTheApplicationFolder) {
+    writeSampleDatabase(dbPath);
+    const QString plainFile = home.home() + "/exports as a file";
+    writeBytes(plainFile, "keep me");
+    outDir = plainFile; // what the options file's third line names
+    open(Front::Desktop);
+    EXPECT_TRUE(run("FTDNASegments"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << lastMessage().toStdString();
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_GT(expectWellFormedExport(home.appFolder() + "/FTDNA_Segments.csv").size(), 100u);
+    EXPECT_EQ(readBytes(plainFile), "keep me");
+    EXPECT_EQ(app->Options->OutputFolder, plainFile); // the choice is kept, not rewritten
+}
+
+// --- an interrupted run where the saving code must name its temporary file
+
+QStringList temporaryFiles(const QString& folder, const QString& fileName) {
+    const QRegularExpression own("^" + QRegularExpression::escape(fileName) + "\\.[A-Za-z0-9]{6}$");
+    return entries(folder).filter(own);
+}
+
+class InterruptedRun : public LostFiles {
+protected:
+    void SetUp() override {
+        QString script;
+        for (const auto& table : schema::tables())
+            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        // Enough segments that the export is still writing when the test stops it.
+        script += "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600000) "
+                  "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;";
+        createDatabase(dbPath, script);
+    }
+
+    // Starts the tool on FTDNA_Segments with anonymous temporary files hidden from it, and
+    // answers once its named temporary file exists.
+    bool startUntilTemporaryFile(QProcess& process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", KINLOOM_NO_TMPFILE_SHIM);
+        // A sanitizer runtime wants to be loaded first; the shim comes before it here.
+        environment.insert("ASAN_OPTIONS",
+                           environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        process.setProcessEnvironment(environment);
+        process.start(KINLOOM_EXTRACT_PATH, {"--db", dbPath, "--out", outDir, "FTDNA_Segments"});
+        if (!process.waitForStarted(10000)) return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && process.state() == QProcess::Running) {
+            if (!temporaryFiles(outDir, "FTDNA_Segments.csv").isEmpty()) return true;
+            QThread::usleep(200);
+        }
+        return false;
+    }
+};
+
+TEST_F(InterruptedRun, SignalsDropTheUnfinishedFileAndKillLeavesOneTheNextRunRemoves) {
+    const QString file = outDir + "/FTDNA_Segments.csv";
+    writeBytes(file, "the earlier good export\n");
+
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        ASSERT_TRUE(startUntilTemporaryFile(process)) << "no temporary file seen";
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signal);
+        EXPECT_TRUE(process.readAllStandardOutput().endsWith(
+            "FTDNA_Segments.csv not written\n----------\n"));
+        EXPECT_EQ(entries(outDir), QStringList{"FTDNA_Segments.csv"});
+        EXPECT_EQ(readBytes(file), "the earlier good export\n");
+    }
+
+    // No handler runs for SIGKILL: its temporary file stays behind.
+    QProcess killed;
+    ASSERT_TRUE(startUntilTemporaryFile(killed)) << "no temporary file seen";
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    const QStringList stale = temporaryFiles(outDir, "FTDNA_Segments.csv");
+    ASSERT_EQ(stale.size(), 1) << entries(outDir).join(' ').toStdString();
+    EXPECT_EQ(readBytes(file), "the earlier good export\n");
+
+    // Names that only look alike are someone else's and stay.
+    const QStringList others = {"FTDNA_Segments.csv.keep", "FTDNA_Segments.csv.AbCdEf7",
+                                "Other_ICWs.csv.AbCdEf", "FTDNA_Segments.csv.bak"};
+    for (const QString& name : others)
+        writeBytes(outDir + "/" + name, "not ours");
+    const ToolResult next = extract({"--db", dbPath, "--out", outDir, "FTDNA_Segments"});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    QStringList expected = others;
+    expected << "FTDNA_Segments.csv";
+    expected.sort();
+    QStringList left = entries(outDir);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readBytes(file).count('\n'), 600001);
+}
+
+// --- a database that can only be read
+
+TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
+    // Every table but KLTree, GM_ICW without its later column, and none of the indexes.
+    QString script;
+    for (const auto& table : schema::tables()) {
+        const QString name = table.name;
+        if (name == "KLTree") continue;
+        if (name == "GM_ICW")
+            script += "create table GM_ICW (kita varchar, kitb varchar);";
+        else
+            script += QString::fromStdString(schema::createStatement(table)) + ";";
+    }
+    script += "insert into GM_Segment (kita, kitb, chromosome, cm, p1, p2, snps) values "
+              "('A1', 'B1', 3, 12.25, 100, 200, 700), ('A2', 'B2', 0, 1.0, 1, 2, 3);";
+
+    // Root writes through permission bits, so for root the database lies on a file system
+    // mounted read-only; anyone else meets read-only rights.
+    QString whyNot;
+    std::unique_ptr<SmallDisk> disk;
+    QString folder = home.makeFolder("read-only");
+    if (::geteuid() == 0) {
+        disk = SmallDisk::mount(folder, "4m", whyNot);
+        if (!disk) GTEST_SKIP() << whyNot.toStdString();
+    }
+    const QString db = folder + "/Kinloom.db";
+    createDatabase(db, script);
+    if (disk) {
+        ASSERT_TRUE(disk->setReadOnly(true)) << "the kernel refused to remount read-only";
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray before = readBytes(db);
+
+    const ToolResult tool =
+        extract({"--db", db, "--out", outDir, "GedMatch_Segments", "FTDNA_Trees"});
+    if (!disk) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(tool.exitCode, 1); // the missing KLTree is reported
+    EXPECT_TRUE(tool.out.startsWith(
+        "Writing to GedMatch_Segments.csv \n1 written\n----------\n"
+        "Writing to FTDNA_Trees.csv \n"
+        "May take a while to process as the ahnentafels need to be constructed\n"
+        "No FTDNA Trees found\n----------\n"))
+        << tool.out.toStdString();
+    EXPECT_EQ(tool.err.count('\n'), 1) << tool.err.toStdString();
+    EXPECT_TRUE(tool.err.contains("no such table: KLTree")) << tool.err.toStdString();
+    EXPECT_EQ(readBytes(outDir + "/GedMatch_Segments.csv"),
+              "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n"
+              "A1,B1,3,100,200,12.2,700\n");
+    EXPECT_FALSE(QFile::exists(outDir + "/FTDNA_Trees.csv"));
+    EXPECT_TRUE(readBytes(db) == before) << "the read-only database changed";
+    EXPECT_EQ(entries(folder), QStringList{"Kinloom.db"});
+
+    // The desktop program's log names what the database lacks, once.
+    ScriptedUserInterface dialogs;
+    StatusLog status;
+    QString text;
+    status.subscribe([&](const QString& piece) { text += piece; });
+    App desktop(dialogs, status, AppSettings{false, outDir});
+    desktop.Options->OutputFolder = outDir;
+    desktop.dbFile = db;
+    ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
+    desktop.MainWindowClosing();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(text.count("Read-only database"), 1);
+    EXPECT_TRUE(text.contains(
+        "\nRead-only database: opened for reading only, not added: column GM_ICW.totalCM, "
+        "index IDX_MH_Ancestors_PersonId, table KLTree, index IDX_KLIndividual_PersonId, "
+        "index IDX_Ancestry_MatchProfile_matchGuid\n"))
+        << text.toStdString();
+    EXPECT_TRUE(readBytes(db) == before) << "the read-only database changed";
+}
+
+} // namespace
+} // namespace kinloom::testing
