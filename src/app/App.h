@@ -24,9 +24,6 @@ struct AppSettings {
     bool useOptionsFile = true;
     // When set, the output folder is this one and never falls back to the application folder.
     std::optional<QString> fixedOutputFolder;
-    // Asked between rows of an export: true stops it, dropping its unfinished file (the earlier
-    // file stays). The command-line tool answers true once it was told to stop by a signal.
-    std::function<bool()> stopRequested = {};
 };
 
 // The one object that lives for the whole run: options, folders, the database connection, the
@@ -62,7 +59,6 @@ public:
     UserInterface& ui() { return ui_; }
     StatusLog& log() { return log_; }
     const AppSettings& settings() const { return settings_; }
-    bool stopRequested() const { return settings_.stopRequested && settings_.stopRequested(); }
 
     // --- fields
     std::unique_ptr<UserOptions> Options;
@@ -144,6 +140,11 @@ void SetPermissions(const std::optional<QString>& item);
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
 void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack);
 } // namespace FileMethods
+
+// A message with one "Okay" button: "~" becomes a line break, and the wait cursor ends.
+void showMessage(UserInterface& ui, const QString& message, const QString& explanation = {});
+// The closing report of the status log: "<count> written" when count > 0, then the separator.
+void endOfExtract(StatusLog& log, qint64 count);
 
 namespace Utilities {
 // The one way a message reaches the user: "~" becomes a line break, one "Okay" button.

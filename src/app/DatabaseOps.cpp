@@ -118,9 +118,7 @@ std::optional<RowSet> App::GetData(const QString& sql) {
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
         lastQueryFailed_ = true;
-        // A query cut short because the run is being stopped is no fault to report.
-        if (!stopRequested())
-            FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
+        FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
         return std::nullopt;
     }
 }

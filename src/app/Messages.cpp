@@ -2,10 +2,7 @@
 
 namespace kinloom {
 
-namespace Utilities {
-
-void ShowMsg(const QString& message, const QString& explanation) {
-    UserInterface& ui = App::instance().ui();
+void showMessage(UserInterface& ui, const QString& message, const QString& explanation) {
     // The dialog also ends any wait cursor a command had set.
     ui.setCursor(Cursor::PointingHand);
     QString text = message;
@@ -13,15 +10,22 @@ void ShowMsg(const QString& message, const QString& explanation) {
     ui.showMessage(text, explanation);
 }
 
+void endOfExtract(StatusLog& log, qint64 count) {
+    if (count > 0) log.append(QString::number(count) + QStringLiteral(" written"));
+    log.append(nativeEol() + QStringLiteral("----------") + nativeEol());
+}
+
+namespace Utilities {
+
+void ShowMsg(const QString& message, const QString& explanation) {
+    showMessage(App::instance().ui(), message, explanation);
+}
+
 } // namespace Utilities
 
 namespace StringFunctions {
 
-void EndofExtract(qint64 count) {
-    StatusLog& log = App::instance().log();
-    if (count > 0) log.append(QString::number(count) + QStringLiteral(" written"));
-    log.append(nativeEol() + QStringLiteral("----------") + nativeEol());
-}
+void EndofExtract(qint64 count) { endOfExtract(App::instance().log(), count); }
 
 } // namespace StringFunctions
 

@@ -1,6 +1,7 @@
 #include "cli/ExtractRun.h"
 
 #include "app/App.h"
+#include "export/AppExports.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/StopSignals.h"
@@ -53,7 +54,7 @@ int runExtract(const QStringList& arguments) {
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
-    App app(ui, log, AppSettings{false, outputFolder, [] { return StopSignals::received() != 0; }});
+    App app(ui, log, AppSettings{false, outputFolder});
     app.Options = std::make_unique<UserOptions>();
     app.Options->OutputFolder = outputFolder;
     app.Options->CurrentDatabase = database.fileName();
@@ -80,7 +81,12 @@ int runExtract(const QStringList& arguments) {
     };
     for (const exports::ExportCommand* command : run.exports) {
         if (StopSignals::received()) break;
-        if (!app.RunGuarded([&] { exports::runExport(app, *command); })) {
+        const auto runOne = [&] {
+            exports::ExportContext context = exports::contextOf(
+                app, {.stopRequested = [] { return StopSignals::received() != 0; }});
+            exports::runExport(context, *command);
+        };
+        if (!app.RunGuarded(runOne)) {
             close();
             return StopSignals::received() ? StopSignals::exitStatus() : Failure;
         }

@@ -1,6 +1,6 @@
 #include "export/AncestorWalk.h"
 
-#include "app/App.h"
+#include "db/Connection.h"
 
 namespace kinloom::exports {
 
@@ -12,12 +12,12 @@ bool FoundPerson::isWithheld() const {
     return isPrivateName(ancestor.Name) && hasNoParentIds();
 }
 
-PersonLookup::PersonLookup(App& app, const std::string& table, const std::string& condition) {
+PersonLookup::PersonLookup(Connection& db, const std::string& table, const std::string& condition) {
     // Only the columns a person's line needs: reading every column of the wide person tables
     // costs a good part of each lookup.
     const std::string from = " from " + table + " where " + condition;
     try {
-        statement_.emplace(app.db.prepare(
+        statement_.emplace(db.prepare(
             "Select given, surname, birthdate, deathdate, birthplace, deathplace, fatherId, "
             "motherId" +
             from));
@@ -25,7 +25,7 @@ PersonLookup::PersonLookup(App& app, const std::string& table, const std::string
         // A column the table lacks is the same fault as with every other export: the all-column
         // statement names it (MissingColumnError). Any other failure is the first lookup's.
         try {
-            const Statement all = app.db.prepare("Select *" + from);
+            const Statement all = db.prepare("Select *" + from);
             const PersonColumns columns(all);
         } catch (const DatabaseError&) {
         }

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace kinloom {
-class App;
+class Connection;
 } // namespace kinloom
 
 namespace kinloom::exports {
@@ -34,7 +34,7 @@ class PersonLookup {
 public:
     // Reads the first row (lowest rowid) of table that meets condition, which holds the one
     // parameter.
-    PersonLookup(App& app, const std::string& table, const std::string& condition);
+    PersonLookup(Connection& db, const std::string& table, const std::string& condition);
 
     // Fills person from the first row found for the key, with the ahnentafel number and the
     // match key; false when no row was found. Throws DatabaseError when the lookup fails.

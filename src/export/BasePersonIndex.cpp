@@ -1,6 +1,6 @@
 #include "export/BasePersonIndex.h"
 
-#include "app/App.h"
+#include "db/Connection.h"
 #include "db/ColumnAffinity.h"
 #include "db/DatabaseError.h"
 
@@ -17,18 +17,17 @@ constexpr std::string_view kPeople =
     "select rowid, matchid from KLIndividual where typeof(matchid) = 'text' order by rowid";
 } // namespace
 
-BasePersonIndex::BasePersonIndex(App& app) {
-    collectKeys(app.db);
+BasePersonIndex::BasePersonIndex(Connection& db) {
+    collectKeys(db);
     if (rowids_.empty()) return;
-    const std::optional<ColumnDeclaration> matchid =
-        app.db.columnDeclaration("KLIndividual", "matchid");
+    const std::optional<ColumnDeclaration> matchid = db.columnDeclaration("KLIndividual", "matchid");
     const ColumnAffinity affinity =
         matchid ? affinityOf(matchid->type) : ColumnAffinity::Blob;
     const std::string collation = matchid ? matchid->collation : "BINARY";
     if (comparesTextAsBytes(affinity, collation))
-        findRowsByBytes(app.db);
+        findRowsByBytes(db);
     else
-        findRowsBySql(app.db, affinityName(affinity), collation);
+        findRowsBySql(db, affinityName(affinity), collation);
 }
 
 void BasePersonIndex::collectKeys(Connection& db) {

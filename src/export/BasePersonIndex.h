@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 namespace kinloom {
-class App;
 class Connection;
 } // namespace kinloom
 
@@ -21,7 +20,7 @@ namespace kinloom::exports {
 class BasePersonIndex {
 public:
     // Throws DatabaseError when the tables cannot be read.
-    explicit BasePersonIndex(App& app);
+    explicit BasePersonIndex(Connection& db);
 
     std::optional<std::int64_t> rowidFor(std::string_view matchId) const;
 

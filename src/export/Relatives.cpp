@@ -1,189 +1,57 @@
-#include "export/ExportProcedure.h"
-#include "export/Families.h"
-#include "export/Relative.h"
-#include "export/Treatments.h"
-
-#include <cstring>
-#include <initializer_list>
-#include <stdexcept>
-#include <vector>
+#include "export/Relatives.h"
 
 namespace kinloom::exports {
 
-namespace {
+namespace relatives {
 
-using treatments::Treatment;
-
-// How one column of a row reaches one field of a Relative.
-enum class Read {
-    Text,              // through a treatment into a text field
-    Double,            // as a double
-    AndMeCentimorgans, // as a double: 23andMe stores a share of the genome, times 3720 and by 2
-    Integer,           // as a 64-bit integer
-    Flag,              // as a boolean: one text when true, another (or nothing) when false
-};
-
-struct Rule {
-    const char* column;
-    Read read;
-    std::string Relative::*text = nullptr;
-    Treatment treatment = nullptr;
-    double Relative::*real = nullptr;
-    std::int64_t Relative::*integer = nullptr;
-    const char* whenTrue = nullptr;
-    const char* whenFalse = nullptr; // nullptr: a false flag leaves the field as it is
-};
-
-Rule text(std::string Relative::*field, const char* column, Treatment treatment) {
-    return {column, Read::Text, field, treatment};
+RelativeRule text(std::string Relative::*field, const char* column,
+                  treatments::Treatment treatment) {
+    return {column, RelativeRule::Read::Text, field, treatment};
 }
-Rule real(double Relative::*field, const char* column, Read read = Read::Double) {
+RelativeRule real(double Relative::*field, const char* column, RelativeRule::Read read) {
     return {column, read, nullptr, nullptr, field};
 }
-Rule integer(std::int64_t Relative::*field, const char* column) {
-    return {column, Read::Integer, nullptr, nullptr, nullptr, field};
+RelativeRule integer(std::int64_t Relative::*field, const char* column) {
+    return {column, RelativeRule::Read::Integer, nullptr, nullptr, nullptr, field};
 }
-Rule flag(std::string Relative::*field, const char* column, const char* whenTrue,
-          const char* whenFalse) {
-    return {column, Read::Flag, field, nullptr, nullptr, nullptr, whenTrue, whenFalse};
+RelativeRule flag(std::string Relative::*field, const char* column, const char* whenTrue,
+                  const char* whenFalse) {
+    return {column, RelativeRule::Read::Flag, field, nullptr, nullptr, nullptr, whenTrue, whenFalse};
 }
 
-// One Relatives command: its query and which column fills which field, applied in this order.
-// Fields that no rule names keep their start value (empty text, 0, 0.0).
-struct RelativesSource {
-    const char* itemName;
-    const char* query;
-    std::vector<Rule> rules;
-    QueryShape shape = QueryShape::Scan; // the joins say Lookups
-};
+} // namespace relatives
 
-using treatments::initial;
-using treatments::list;
-using treatments::name;
-using treatments::note23andMe;
-using treatments::noteOther;
-using treatments::quoteFree;
-using treatments::raw;
-using R = Relative;
-
-const std::vector<RelativesSource>& sources() {
-    static const std::vector<RelativesSource> all{
-        {"andMeRelatives",
-         "Select * from MeAnd23W_Relatives",
-         {
-             text(&R::ProfileKey, "psid", raw),
-             text(&R::PrimaryKey, "ehid", raw),
-             text(&R::RelativeName, "Name", name),
-             text(&R::Sex, "Sex", initial),
-             text(&R::Maternal_Halogroup, "MaternalHaplogroup", quoteFree),
-             text(&R::Paternal_Halogroup, "PaternalHaplogroup", quoteFree),
-             real(&R::TotalCMS, "DNAShared", Read::AndMeCentimorgans),
-             integer(&R::TotalSegments, "SegmentsShared"),
-             text(&R::ProfileURL, "psid", raw),
-             text(&R::Notes, "Notes", note23andMe),
-             text(&R::Locations, "FamilyLocations", list),
-             text(&R::SurnameList, "FamilySurnames", list),
-             // Read (so the columns must exist) but never written.
-             integer(&R::BirthYear, "BirthYear"),
-             text(&R::Relationship, "Relationship", quoteFree),
-         }},
-        {"FTDNARelatives",
-         "Select * from FTDNA_Matches2",
-         {
-             text(&R::ProfileKey, "ekit1", raw),
-             text(&R::PrimaryKey, "ekit2", raw),
-             text(&R::RelativeName, "Name", raw),
-             flag(&R::Sex, "Female", "F", "M"),
-             text(&R::Email, "Email", raw),
-             text(&R::Maternal_Halogroup, "mtHaplo", quoteFree),
-             text(&R::Paternal_Halogroup, "yHaplo", quoteFree),
-             real(&R::TotalCMS, "totalCM"),
-             real(&R::LargestSegment, "longestCentimorgans"),
-             text(&R::Family_Tree, "familyTreeUrl", raw),
-         }},
-        {"GedMatchRelatives",
-         "Select * from GM_Kit Left Outer Join GM_Match on GM_Kit.kit_num=GM_Match.kita",
-         {
-             // name, email, sex and the haplogroups describe the kit; kitb, shared and largest
-             // the match, and a kit without matches leaves them empty.
-             text(&R::ProfileKey, "kita", raw),
-             text(&R::PrimaryKey, "kitb", raw),
-             text(&R::RelativeName, "name", raw),
-             text(&R::Sex, "sex", raw),
-             text(&R::Email, "email", raw),
-             text(&R::Maternal_Halogroup, "mtHaplo", quoteFree),
-             text(&R::Paternal_Halogroup, "yHaplo", quoteFree),
-             real(&R::TotalCMS, "shared"),
-             real(&R::LargestSegment, "largest"),
-         },
-         QueryShape::Lookups},
-        {"MyHeritageRelatives",
-         "Select * from MH_Match",
-         {
-             text(&R::ProfileKey, "testid", raw),
-             text(&R::PrimaryKey, "matchid", raw),
-             text(&R::RelativeName, "name", name),
-             text(&R::ContactName, "manager", name),
-             text(&R::Sex, "gender", initial),
-             real(&R::TotalCMS, "totalCM"),
-             integer(&R::TotalSegments, "num_segments"),
-             real(&R::LargestSegment, "largestCM"),
-             text(&R::Family_Tree, "tree_url", raw),
-         }},
-        {"OtherRelatives",
-         "Select mg.*, coalesce(mp.matchName, mg.matchTestDisplayName) as resolvedName, "
-         "coalesce(mp.managedName, mp.matchName, mg.matchTestAdminDisplayName) as resolvedAdmin, "
-         "coalesce(mp.displayGender, mg.subjectGender) as resolvedGender from "
-         "Ancestry_matchGroups mg left join Ancestry_MatchProfile mp on mp.matchGuid = "
-         "mg.matchGuid",
-         {
-             text(&R::ProfileKey, "testGuid", raw),
-             text(&R::PrimaryKey, "matchGuid", raw),
-             text(&R::RelativeName, "resolvedName", name),
-             text(&R::ContactName, "resolvedAdmin", name),
-             text(&R::Sex, "resolvedGender", initial),
-             // The side starts unknown; paternal makes it "P", then maternal "M" (so both: "M").
-             flag(&R::Side, "paternal", "P", "?"),
-             flag(&R::Side, "maternal", "M", nullptr),
-             real(&R::TotalCMS, "sharedCentimorgans"),
-             integer(&R::TotalSegments, "sharedSegment"),
-             real(&R::LargestSegment, "longestSegmentCentimorgans"),
-             text(&R::Notes, "note", noteOther),
-         },
-         QueryShape::Lookups},
-    };
-    return all;
-}
+namespace {
 
 class RelativeWriter : public RowWriter {
 public:
     RelativeWriter(const RelativesSource& source, const RowSet& row) : rules_(source.rules) {
         // Every column is resolved before the first line: a missing one ends the export here.
         columns_.reserve(rules_.size());
-        for (const Rule& rule : rules_)
+        for (const RelativeRule& rule : rules_)
             columns_.push_back(row.column(rule.column));
     }
 
-    bool write(const RowSet& row, CsvWriter& out) override {
+    RowOutcome write(const RowSet& row, CsvWriter& out) override {
         // One record for every row: each rule overwrites its field, so nothing of the previous
         // row survives, and the texts keep their capacity.
         for (std::size_t i = 0; i < rules_.size(); ++i) {
-            const Rule& rule = rules_[i];
+            const RelativeRule& rule = rules_[i];
             const int column = columns_[i];
             switch (rule.read) {
-            case Read::Text:
+            case RelativeRule::Read::Text:
                 rule.treatment(relative_.*rule.text, row.bytes(column));
                 break;
-            case Read::Double:
+            case RelativeRule::Read::Double:
                 relative_.*rule.real = row.real(column);
                 break;
-            case Read::AndMeCentimorgans:
+            case RelativeRule::Read::AndMeCentimorgans:
                 relative_.*rule.real = row.real(column) * 3720.0 * 2.0;
                 break;
-            case Read::Integer:
+            case RelativeRule::Read::Integer:
                 relative_.*rule.integer = row.int64(column);
                 break;
-            case Read::Flag:
+            case RelativeRule::Read::Flag:
                 if (row.boolean(column))
                     (relative_.*rule.text).assign(rule.whenTrue);
                 else if (rule.whenFalse)
@@ -193,26 +61,24 @@ public:
         }
         relative_.toCSV(out);
         out.endLine();
-        return true;
+        return RowOutcome::Counted;
     }
 
 private:
-    const std::vector<Rule>& rules_;
+    const std::vector<RelativeRule>& rules_;
     std::vector<int> columns_;
     Relative relative_;
 };
 
 } // namespace
 
-void runRelatives(App& app, const ExportCommand& command) {
-    const auto& source = sourceFor<RelativesSource>(sources(), command);
-    const StandardExport plan{
-        command, QString::fromLatin1(source.query), Relative().toHeader(),
-        [&source](const RowSet& row) { return std::make_unique<RelativeWriter>(source, row); },
-        Progress::None,
-        QString(),
-        source.shape};
-    runStandardExport(app, plan);
+ExportPlan planFor(const RelativesSource& source) {
+    return ExportPlan{
+        QString::fromLatin1(source.query), Relative().toHeader(),
+        [&source](ExportContext&, const RowSet& row) {
+            return std::make_unique<RelativeWriter>(source, row);
+        },
+        Progress::None, source.shape};
 }
 
 } // namespace kinloom::exports

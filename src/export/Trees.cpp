@@ -1,16 +1,12 @@
-#include "app/App.h"
-#include "db/DatabaseError.h"
+#include "export/Trees.h"
+
+#include "db/Connection.h"
 #include "export/Ancestor.h"
 #include "export/AncestorWalk.h"
 #include "export/BasePersonIndex.h"
 #include "export/ByteText.h"
-#include "export/ExportFile.h"
-#include "export/ExportProcedure.h"
-#include "export/Families.h"
 
 #include <algorithm>
-#include <cstring>
-#include <stdexcept>
 
 namespace kinloom::exports {
 
@@ -29,7 +25,7 @@ public:
 // FTDNA: the first KLIndividual row whose matchid is the tree's match key.
 class FtdnaBase : public BaseFinder {
 public:
-    explicit FtdnaBase(App& app) : index_(app), byRowid_(app, "KLIndividual", "rowid = ?") {}
+    explicit FtdnaBase(Connection& db) : index_(db), byRowid_(db, "KLIndividual", "rowid = ?") {}
 
     bool find(const RowSet&, std::string_view key, FoundPerson& base) override {
         const std::optional<std::int64_t> rowid = index_.rowidFor(key);
@@ -91,93 +87,45 @@ void writeTree(const std::vector<Ancestor>& ancestors, std::vector<std::size_t>&
     }
 }
 
-// FTDNA and MyHeritage: every tree row's base person and the ancestors reached from it by the
-// parent links of its person table, one tree at a time, numbered as an ahnentafel.
-void runWalkedTrees(App& app, const ExportCommand& command, const QString& treeQuery,
-                    const char* personTable) {
-    // Both status lines are on the screen before the first query runs.
-    app.log().append(QStringLiteral("Writing to ") + command.fileName() + QStringLiteral(" ") +
-                     nativeEol());
-    app.log().append(kSecondStatusLine + nativeEol());
-    app.ui().setCursor(Cursor::Wait);
-    app.ui().redraw();
-
-    // The tree rows stay open until the end: every lookup then reads inside their one read
-    // transaction instead of taking the database's lock again for each person.
-    const QueryTuning tuning = tuneQuery(app, QueryShape::LocalLookups);
-    std::optional<RowSet> trees = app.GetData(treeQuery);
-    if (app.stopRequested()) {
-        reportNotWritten(app, command, true);
-        return;
-    }
-    if (!trees || trees->AfterLastRow()) {
-        // No tree at all leaves an empty file. A failed query (a locked or damaged database, or
-        // none open) says nothing about the trees: the earlier file stays.
-        if (!app.lastQueryFailed()) createExportFile(app, command)->commit();
-        reportNothingFound(app, command);
-        finish(app, 0);
-        return;
-    }
-
-    std::unique_ptr<ExportFile> file = createExportFile(app, command);
-    CsvWriter out(file->device(), command.fileName());
-    writeHeader(out, Ancestor().toHeader());
-
-    qint64 treeCount = 0;
-    try {
-        const int matchId = trees->column("matchID");
-        PersonLookup people(app, personTable, "personId = ? order by rowid limit 1");
-        std::unique_ptr<BaseFinder> finder;
-        if (std::strcmp(personTable, "KLIndividual") == 0)
-            finder = std::make_unique<FtdnaBase>(app);
+// Walks the tree of each tree row. The tree rows stay open until the end: every lookup then
+// reads inside their one read transaction instead of taking the database's lock again for each
+// person. A lookup that fails throws DatabaseError, which stops the command.
+class WalkedTreeWriter : public RowWriter {
+public:
+    WalkedTreeWriter(Connection& db, const WalkedTreesSource& source, const RowSet& tree)
+        : matchId_(tree.column("matchID")),
+          people_(db, source.personTable, "personId = ? order by rowid limit 1"),
+          walk_(people_, aList_) {
+        if (source.basePerson == BasePerson::FirstWithMatchId)
+            finder_ = std::make_unique<FtdnaBase>(db);
         else
-            finder = std::make_unique<MyHeritageBase>(*trees, people);
-
-        std::vector<Ancestor> aList;
-        std::vector<std::size_t> order;
-        AncestorWalk walk(people, aList);
-        FoundPerson base;
-        std::string key;
-        while (!trees->AfterLastRow()) {
-            checkStop(app);
-            key.assign(trees->bytes(matchId));
-            if (finder->find(*trees, key, base)) {
-                if (!base.isWithheld()) {
-                    aList.push_back(std::move(base.ancestor));
-                    ++treeCount;
-                    walk.ProcessParents(base.fatherId, base.motherId, 1, key);
-                }
-                writeTree(aList, order, out);
-                aList.clear();
-                // Tested for every tree whose base person was found, counted or not.
-                if (treeCount % 100 == 0)
-                    appendDot(app); // redraws as well
-                else
-                    app.ui().redraw();
-            }
-            trees->MoveNext();
-        }
-    } catch (const ExportStopped&) {
-        file.reset();
-        reportNotWritten(app, command, true);
-        return;
-    } catch (const DatabaseError& error) {
-        // A person that cannot be read would leave its tree cut short, and every later lookup
-        // would most likely fail the same way: the command stops at the first failure, tells it
-        // once and keeps the earlier file.
-        file.reset();
-        if (!app.stopRequested())
-            FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
-        reportNotWritten(app, command, true);
-        return;
+            finder_ = std::make_unique<MyHeritageBase>(tree, people_);
     }
-    trees->Close();
-    out.flush();
-    file->commit();
 
-    app.log().append(nativeEol()); // ends the line of dots
-    finish(app, treeCount);
-}
+    RowOutcome write(const RowSet& tree, CsvWriter& out) override {
+        key_.assign(tree.bytes(matchId_));
+        if (!finder_->find(tree, key_, base_)) return RowOutcome::Skipped;
+        RowOutcome outcome = RowOutcome::Written;
+        if (!base_.isWithheld()) {
+            aList_.push_back(std::move(base_.ancestor));
+            outcome = RowOutcome::Counted;
+            walk_.ProcessParents(base_.fatherId, base_.motherId, 1, key_);
+        }
+        writeTree(aList_, order_, out);
+        aList_.clear();
+        return outcome;
+    }
+
+private:
+    int matchId_;
+    PersonLookup people_;
+    std::vector<Ancestor> aList_; // the ancestors of the tree being walked; empty between trees
+    std::vector<std::size_t> order_;
+    AncestorWalk walk_;
+    std::unique_ptr<BaseFinder> finder_;
+    FoundPerson base_;
+    std::string key_;
+};
 
 // Other: the rows carry their numbers already and are copied one to one.
 class OtherTreeWriter : public RowWriter {
@@ -188,7 +136,7 @@ public:
           deathdate_(row.column("deathdate")), birthplace_(row.column("birthplace")),
           deathplace_(row.column("deathplace")) {}
 
-    bool write(const RowSet& row, CsvWriter& out) override {
+    RowOutcome write(const RowSet& row, CsvWriter& out) override {
         ancestor_.RelativeKey.assign(row.bytes(matchid_));
         ancestor_.Seq = row.int64(relid_);
         ancestor_.GivenName.assign(row.bytes(given_));
@@ -202,7 +150,7 @@ public:
         ancestor_.DeathPlace.assign(row.bytes(deathplace_));
         ancestor_.toCSV(out);
         out.endLine();
-        return true;
+        return RowOutcome::Counted;
     }
 
 private:
@@ -212,27 +160,25 @@ private:
 
 } // namespace
 
-void runTrees(App& app, const ExportCommand& command) {
-    const std::string_view item = command.itemName;
-    if (item == "FTDNATrees") {
-        runWalkedTrees(app, command, QStringLiteral("Select * from KLTree where source='FTDNA'"),
-                       "KLIndividual");
-    } else if (item == "MyHeritageTrees") {
-        runWalkedTrees(app, command,
-                       QStringLiteral("Select name, person_url,matchID from MH_Match"),
-                       "MH_Ancestors");
-    } else if (item == "OtherTrees") {
-        const StandardExport plan{
-            command,
-            QStringLiteral("Select * from Ancestry_matchTrees"),
-            Ancestor().toHeader(),
-            [](const RowSet& row) { return std::make_unique<OtherTreeWriter>(row); },
-            Progress::None,
-            QString()};
-        runStandardExport(app, plan);
-    } else {
-        throw std::logic_error(std::string("No tree export named ") + command.itemName);
-    }
+ExportPlan planFor(const WalkedTreesSource& source) {
+    ExportPlan plan{QString::fromLatin1(source.query), Ancestor().toHeader(),
+                    [&source](ExportContext& context, const RowSet& tree) {
+                        return std::make_unique<WalkedTreeWriter>(*context.database, source, tree);
+                    },
+                    Progress::EveryHundredTrees, QueryShape::LocalLookups};
+    plan.secondStatusLine = kSecondStatusLine;
+    plan.emptyResultLeavesEmptyFile = true;
+    plan.databaseErrorStopsCommand = true;
+    plan.endsDotLine = true;
+    plan.countQuery = QString::fromLatin1(source.countQuery);
+    return plan;
+}
+
+ExportPlan planFor(const CopiedTreesSource& source) {
+    return ExportPlan{QString::fromLatin1(source.query), Ancestor().toHeader(),
+                      [](ExportContext&, const RowSet& row) {
+                          return std::make_unique<OtherTreeWriter>(row);
+                      }};
 }
 
 } // namespace kinloom::exports

@@ -1,7 +1,7 @@
 // The menu commands of the main window: the three file commands and the seventeen exports.
 #include "app/App.h"
 #include "app/Errors.h"
-#include "export/ExportCatalog.h"
+#include "export/AppExports.h"
 #include "ui/Main.h"
 
 #include <QFileInfo>

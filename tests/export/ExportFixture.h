@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 #include "app/App.h"
 #include "db/Schema.h"
-#include "export/ExportCatalog.h"
+#include "export/AppExports.h"
 
 #include <QDir>
 #include <QFile>

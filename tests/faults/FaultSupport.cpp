@@ -2,7 +2,7 @@
 
 #include "SampleDb.h"
 #include "TestDatabase.h"
-#include "export/ExportCatalog.h"
+#include "export/AppExports.h"
 
 #include <QCryptographicHash>
 #include <QDir>

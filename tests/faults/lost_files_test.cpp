@@ -5,7 +5,7 @@
 #include "FaultSupport.h"
 #include "TestDatabase.h"
 #include "db/Schema.h"
-#include "export/ExportCatalog.h"
+#include "export/AppExports.h"
 
 #include <QDir>
 #include <QElapsedTimer>

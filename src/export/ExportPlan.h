@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/QueryTuning.h"
+#include "db/RowSet.h"
+#include "export/CsvWriter.h"
+#include "export/ExportContext.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kinloom::exports {
+
+// When a run appends its progress dots.
+enum class Progress {
+    None,
+    EveryThousandRead,          // after the 1000th, 2000th, ... row read
+    BeforeEveryThousandWritten, // before a row, whenever the lines written so far are 0, 1000, ...
+    EveryHundredTrees,          // after a tree whose base person was found, when the trees counted
+                                // so far are 0, 100, 200, ...; the window is redrawn otherwise
+};
+
+// What one row gave.
+enum class RowOutcome {
+    Skipped, // nothing written: a row the filter drops, a tree row without base person
+    Written, // written but not counted: a tree whose base person is withheld
+    Counted, // written and counted: a line, or a tree
+};
+
+// Writes the line (or, for a walked tree, the lines) of the current row. Built once per run from
+// the first row, so column names are resolved once and every row is read by index.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    virtual RowOutcome write(const RowSet& row, CsvWriter& out) = 0;
+};
+
+// What a family gives the one export run: everything in which one export differs from another.
+struct ExportPlan {
+    QString query;
+    QString header;
+    // Makes the row writer from the first row; may run lookups of its own (throws DatabaseError).
+    std::function<std::unique_ptr<RowWriter>(ExportContext& context, const RowSet& first)> bind;
+    Progress progress = Progress::None;
+    QueryShape shape = QueryShape::Scan;
+    QString notice = {};           // appended, with an end of line, before the status line
+    QString secondStatusLine = {}; // appended, with an end of line, after the status line
+    // A query without rows leaves an empty file (no header) instead of no file.
+    bool emptyResultLeavesEmptyFile = false;
+    // A database error met while the rows are written stops the command (the earlier file stays)
+    // instead of ending the program; the closing report then has no count.
+    bool databaseErrorStopsCommand = false;
+    // The line of dots is ended with its own line break before the closing report.
+    bool endsDotLine = false;
+    // A query that counts the rows cheaply, for the progress hook's total; empty: not known.
+    QString countQuery = {};
+};
+
+} // namespace kinloom::exports
