@@ -82,8 +82,9 @@ int runExtract(const QStringList& arguments) {
     for (const exports::ExportCommand* command : run.exports) {
         if (StopSignals::received()) break;
         const auto runOne = [&] {
-            exports::ExportContext context = exports::contextOf(
-                app, {.stopRequested = [] { return StopSignals::received() != 0; }});
+            exports::ExportHooks hooks;
+            hooks.stopRequested = [] { return StopSignals::received() != 0; };
+            exports::ExportContext context = exports::contextOf(app, std::move(hooks));
             exports::runExport(context, *command);
         };
         if (!app.RunGuarded(runOne)) {
