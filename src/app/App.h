@@ -3,6 +3,7 @@
 #include "app/StatusLog.h"
 #include "app/UserInterface.h"
 #include "app/UserOptions.h"
+#include "app/Workplace.h"
 #include "db/Connection.h"
 #include "db/RowSet.h"
 
@@ -16,15 +17,6 @@
 namespace kinloom {
 
 class DatabaseError;
-
-// How a front end runs the application object.
-struct AppSettings {
-    // The desktop program keeps its options in Documents/Strandwise; the command-line tool reads
-    // and writes no options file and names its output folder itself.
-    bool useOptionsFile = true;
-    // When set, the output folder is this one and never falls back to the application folder.
-    std::optional<QString> fixedOutputFolder;
-};
 
 // The one object that lives for the whole run: options, folders, the database connection, the
 // start-up sequence and the handler of last resort. Reached through App::instance().
@@ -43,7 +35,8 @@ public:
     // The longest line the options file may hold (in characters), beyond any path a system allows.
     static constexpr int LongestOptionsLine = 32768;
 
-    App(UserInterface& ui, StatusLog& log, AppSettings settings = {});
+    // The workplace decides where options are kept and where files go (desktop by default).
+    App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace = desktopWorkplace());
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -58,7 +51,6 @@ public:
 
     UserInterface& ui() { return ui_; }
     StatusLog& log() { return log_; }
-    const AppSettings& settings() const { return settings_; }
 
     // --- fields
     std::unique_ptr<UserOptions> Options;
@@ -124,7 +116,7 @@ private:
 
     UserInterface& ui_;
     StatusLog& log_;
-    AppSettings settings_;
+    std::unique_ptr<Workplace> workplace_;
     bool closed_ = false;
     bool quitRequested_ = false;
     bool lastQueryFailed_ = false;
@@ -133,10 +125,8 @@ private:
 namespace FileMethods {
 // Shows the open-file dialog; the chosen native path, or nothing when cancelled.
 std::optional<QString> GetFile(const OpenFileRequest& dialog);
-// Rights take effect when the item is created (folders 0755, files 0644); an existing item is left
-// as it is, and an item that does not exist yet needs nothing now.
-void SetPermissions(const std::optional<QString>& item);
-// Gives a created item its rights; shows "Set file Permissions failed" when that fails.
+// Gives a created item its rights (folders 0755, files 0644; an existing item keeps its own);
+// shows "Set file Permissions failed" when that fails.
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
 void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack);
 } // namespace FileMethods

@@ -20,11 +20,11 @@ const QString kUnhandledText = QStringLiteral(
     "of the files is not open in another app.");
 } // namespace
 
-App::App(UserInterface& ui, StatusLog& log, AppSettings settings)
-    : ui_(ui), log_(log), settings_(std::move(settings)) {
-    // Without an options file there is nothing to settle at start-up, so the record exists from
-    // the start and no operation ever meets a missing one.
-    if (!settings_.useOptionsFile) Options = std::make_unique<UserOptions>();
+App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace)
+    : ui_(ui), log_(log), workplace_(std::move(workplace)) {
+    // Without an options file there is nothing to settle at start-up, so such a workplace gives
+    // the record from the start and no operation ever meets a missing one.
+    Options = workplace_->startingOptions();
     liveInstances().push_back(this);
 }
 
@@ -60,8 +60,7 @@ const QString& App::LF() {
 
 void App::InitializeApp() {
     // Quitting when the last window closes belongs to the desktop front end.
-    Options = settings_.useOptionsFile ? std::make_unique<UserOptions>(*this)
-                                       : std::make_unique<UserOptions>();
+    Options = workplace_->initialOptions(*this);
     dbType = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
                       QStringLiteral("db")};
     csvType = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),

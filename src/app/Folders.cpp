@@ -20,7 +20,6 @@ QString appFolderPath() {
 
 QString ensureAppFolder() {
     const QString folder = appFolderPath();
-    FileMethods::SetPermissions(folder);
     if (!itemExists(folder)) {
         if (!QDir().mkpath(QDir::fromNativeSeparators(folder)))
             throw FileError("Cannot create the folder " + folder.toStdString());
@@ -41,9 +40,7 @@ bool folderExists(const QString& nativePath) {
 
 QString App::GetDefaultFolder() {
     try {
-        // The command-line tool has no application folder and must not create one.
-        if (!settings_.useOptionsFile) throw FileError("No application folder in this program");
-        return detail::ensureAppFolder();
+        return workplace_->applicationFolder();
     } catch (const std::exception&) {
         Utilities::ShowMsg(QStringLiteral("GetDefaultFolder error"));
         Quit();
@@ -51,22 +48,7 @@ QString App::GetDefaultFolder() {
 }
 
 QString App::GetOutputtFolder() {
-    if (settings_.fixedOutputFolder) {
-        const QString& fixed = *settings_.fixedOutputFolder;
-        if (!detail::folderExists(fixed))
-            throw FileError("The output folder does not exist: " + fixed.toStdString());
-        return QDir::toNativeSeparators(fixed);
-    }
-    try {
-        const QString chosen = Options ? Options->OutputFolder : QString();
-        // A chosen folder that is gone, or that is now a file, falls back to the default folder.
-        if (detail::folderExists(chosen)) return QDir::toNativeSeparators(chosen);
-        if (!settings_.useOptionsFile) throw FileError("No output folder");
-        return detail::ensureAppFolder();
-    } catch (const std::exception&) {
-        Utilities::ShowMsg(QStringLiteral("GetOutputFolder error"));
-        Quit();
-    }
+    return workplace_->outputFolder(*this, Options ? Options->OutputFolder : QString());
 }
 
 void App::GetDBFileLocation() {
@@ -114,12 +96,6 @@ namespace FileMethods {
 
 std::optional<QString> GetFile(const OpenFileRequest& dialog) {
     return App::instance().ui().chooseFile(dialog);
-}
-
-void SetPermissions(const std::optional<QString>& item) {
-    // Nothing to do before creation: an existing item keeps its rights, and a new one gets them
-    // from ApplyCreatedPermissions once it exists (nothing is made world-writable).
-    (void)item;
 }
 
 void ApplyCreatedPermissions(const QString& path, bool isFolder) {

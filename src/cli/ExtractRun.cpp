@@ -54,7 +54,7 @@ int runExtract(const QStringList& arguments) {
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
-    App app(ui, log, AppSettings{false, outputFolder});
+    App app(ui, log, commandLineWorkplace(outputFolder));
     app.Options = std::make_unique<UserOptions>();
     app.Options->OutputFolder = outputFolder;
     app.Options->CurrentDatabase = database.fileName();

@@ -29,9 +29,9 @@ public:
 // One application object in a temporary home, with scripted dialogs and the status log collected
 // as text.
 struct AppHarness {
-    explicit AppHarness(AppSettings settings = {}) {
+    explicit AppHarness(std::unique_ptr<Workplace> workplace = desktopWorkplace()) {
         log.subscribe([this](const QString& text) { logText += text; });
-        app = std::make_unique<App>(ui, log, std::move(settings));
+        app = std::make_unique<App>(ui, log, std::move(workplace));
     }
 
     // The folder and record of a started application, without the start-up dialogs.

@@ -60,29 +60,20 @@ TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
     const QString out = QDir::tempPath() + QStringLiteral("/kinloom out ü");
     QDir().mkpath(out);
     {
-        AppSettings settings;
-        settings.useOptionsFile = false;
-        settings.fixedOutputFolder = out;
-        AppHarness h(settings);
+        AppHarness h(commandLineWorkplace(out));
         App& app = *h.app;
         ASSERT_TRUE(app.Options);
         app.CreateOptionsFile();
         app.LoadOptions();
         app.SaveOptions();
         app.DeleteOptionsFile();
+        // The folder named on the command line wins over any folder the record names.
+        app.Options->OutputFolder = h.home.home();
         EXPECT_EQ(app.GetOutputtFolder(), native(out));
         QDir(out).removeRecursively();
         EXPECT_THROW(app.GetOutputtFolder(), FileError);
-        EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
-        EXPECT_TRUE(h.ui.messages.isEmpty());
-    }
-    {
-        AppSettings settings;
-        settings.useOptionsFile = false;
-        AppHarness h(settings);
-        h.app->Options->OutputFolder = h.home.home() + QStringLiteral("/none");
-        EXPECT_FALSE(h.app->RunGuarded([&] { h.app->GetOutputtFolder(); }));
-        EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
+        EXPECT_FALSE(h.app->RunGuarded([&] { h.app->GetDefaultFolder(); }));
+        EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
         EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
     }
 }

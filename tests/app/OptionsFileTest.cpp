@@ -54,10 +54,6 @@ TEST(OptionsFile, AFailingChmodOfACreatedItemIsReported) {
     AppHarness h;
     FileMethods::ApplyCreatedPermissions(h.home.home() + QStringLiteral("/gone"), false);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Set file Permissions failed")});
-    // Before creation nothing is due and nothing is shown.
-    FileMethods::SetPermissions(h.home.home() + QStringLiteral("/not yet"));
-    FileMethods::SetPermissions(std::nullopt);
-    EXPECT_EQ(h.ui.messages.size(), 1);
 }
 
 TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing) {

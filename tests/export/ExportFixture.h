@@ -29,7 +29,7 @@ protected:
 
     // Opens the database (after the test filled it) and starts collecting the log.
     void open() {
-        app = std::make_unique<App>(ui, log, AppSettings{false, outDir});
+        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir));
         app->Options = std::make_unique<UserOptions>();
         app->Options->OutputFolder = outDir;
         app->dbFile = dbPath;

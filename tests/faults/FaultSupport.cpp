@@ -258,7 +258,7 @@ void FaultFixture::open(Front front) {
         app->InitializeApp();
     } else {
         // As the command-line tool sets itself up: no options file, the output folder fixed.
-        app = std::make_unique<App>(ui, log, AppSettings{false, outDir});
+        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir));
     }
     app->Options->OutputFolder = outDir;
     app->Options->CurrentDatabase = QFileInfo(dbPath).fileName();

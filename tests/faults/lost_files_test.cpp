@@ -83,7 +83,7 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         // the command ends normally.
         ScriptedUserInterface dialogs;
         StatusLog status;
-        App desktop(dialogs, status, AppSettings{false, out});
+        App desktop(dialogs, status, commandLineWorkplace(out));
         desktop.Options->OutputFolder = out;
         desktop.dbFile = db;
         ASSERT_TRUE(desktop.OpenDatabase());
@@ -280,7 +280,7 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     StatusLog status;
     QString text;
     status.subscribe([&](const QString& piece) { text += piece; });
-    App desktop(dialogs, status, AppSettings{false, outDir});
+    App desktop(dialogs, status, commandLineWorkplace(outDir));
     desktop.Options->OutputFolder = outDir;
     desktop.dbFile = db;
     ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
