@@ -2,6 +2,7 @@
 #include "ui/Main.h"
 #include "ui/MainMenuBar.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -111,7 +112,14 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndFonts) {
     }
 
     Main& window = desk.window();
-    EXPECT_EQ(window.OSVersion()->text(), QSysInfo::prettyProductName());
+    // The system's name fits the label (the start of the full name, which is the tooltip).
+    QLabel* os = window.OSVersion();
+    EXPECT_EQ(os->toolTip(), QSysInfo::prettyProductName());
+    EXPECT_LE(QFontMetrics(os->font()).horizontalAdvance(os->text()), os->contentsRect().width())
+        << os->text().toStdString();
+    EXPECT_TRUE(QSysInfo::prettyProductName().startsWith(os->text().chopped(
+        os->text().endsWith(QChar(0x2026)) ? 1 : 0)))
+        << os->text().toStdString();
     EXPECT_TRUE(window.PageName()->font().bold());
     EXPECT_TRUE(window.PageName()->font().italic());
     EXPECT_TRUE(window.PageName()->autoFillBackground());
