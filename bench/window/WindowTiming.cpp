@@ -3,7 +3,8 @@
 // are not timed. Needs a display: run it under xvfb-run (bench/window/window-vs-cli.sh does).
 //
 // Usage: kinloom-window-timing --db FILE --out DIR --item MENU_ITEM_NAME
-// Prints the seconds, then ends through File > Quit. Runs in a temporary home of its own.
+// Prints the wall-clock seconds and the process's CPU seconds (user + system; the X server's
+// work is not in them), then ends through File > Quit. Runs in a temporary home of its own.
 #include "ui/DesktopSession.h"
 #include "ui/Main.h"
 #include "ui/MainMenuBar.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -36,6 +38,15 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     while (!done() && clock.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 } // namespace
@@ -91,11 +102,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kinloom-window-timing: no menu item %s\n", qPrintable(item));
         return 2;
     }
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     action->trigger(); // the command runs to its end inside
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    std::printf("%.3f\n", seconds);
+    std::printf("%.3f %.3f\n", seconds, cpuSeconds() - cpuBefore);
     std::fflush(stdout);
 
     window.close();
