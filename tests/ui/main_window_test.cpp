@@ -1,9 +1,11 @@
 #include "UiHarness.h"
 #include "ui/Main.h"
 #include "ui/MainMenuBar.h"
+#include "ui/WindowIcon.h"
 
 #include <QFontMetrics>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -135,6 +137,14 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndFonts) {
     EXPECT_EQ(notes->palette().color(QPalette::Base), QColor(235, 235, 235));
     EXPECT_TRUE(notes->tabChangesFocus());
     EXPECT_EQ(notes->maximumBlockCount(), 0);
+}
+
+TEST(WindowIconTest, TheProgramCarriesItsOwnIconForDesktopsWithoutItInTheirTheme) {
+    if (QIcon::hasThemeIcon(QStringLiteral("kinloom-db-extract")))
+        GTEST_SKIP() << "the installed package put the icon into the theme; the theme's is used";
+    const QIcon icon = windowIcon();
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(48, 48), QSize(256, 256)}));
+    EXPECT_FALSE(icon.pixmap(32, 32).isNull());
 }
 
 TEST_F(MainWindowTest, ResizingNeitherMovesNorStretchesAnyControl) {

@@ -12,6 +12,12 @@ for tool in xvfb-run Xvfb xauth xdotool; do
   fi
 done
 export QT_QPA_PLATFORM=xcb
+# libxkbcommon-x11 (loaded by Qt's X11 platform) calls strndup on a keymap name that fills its
+# buffer exactly, with no terminator after it. That is allowed, but AddressSanitizer's
+# strict_string_checks reads on to a terminator and reports an overflow in that library.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 unset WAYLAND_DISPLAY
 # Bounded, so that a window that never answers cannot hold up the test run.
 exec timeout --kill-after=10 150 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
