@@ -3,7 +3,11 @@
 namespace kinloom::cli {
 
 void ConsoleUserInterface::print(const QString& text) {
-    const QByteArray utf8 = text.toUtf8() + '\n';
+    // A database message names the program and the file, as the tool's usage errors do.
+    QString line;
+    if (!database_.isEmpty() && (opening_ || text.contains(QLatin1String(" Database Error: "))))
+        line = QStringLiteral("kinloom-extract: ") + database_ + QStringLiteral(": ");
+    const QByteArray utf8 = (line + text).toUtf8() + '\n';
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), errors_);
     std::fflush(errors_);
 }

@@ -14,6 +14,12 @@ public:
     explicit ConsoleUserInterface(std::FILE* errors = stderr) : errors_(errors) {}
 
     bool messageShown() const { return messageShown_; }
+    // The database the run works on. Messages about it start with the program's name and the
+    // file's path: everything shown while it opens, and every database error after.
+    void setDatabase(const QString& path, bool opening) {
+        database_ = path;
+        opening_ = opening;
+    }
 
     void showMessage(const QString& message, const QString& explanation) override;
     Answer ask(const Question& question) override;
@@ -27,6 +33,8 @@ public:
 private:
     void print(const QString& text);
     std::FILE* errors_;
+    QString database_;
+    bool opening_ = false;
     bool messageShown_ = false;
 };
 

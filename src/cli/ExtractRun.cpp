@@ -62,12 +62,14 @@ int runExtract(const QStringList& arguments) {
     app.dbFile = app.Options->dbFolder;
 
     bool opened = false;
+    ui.setDatabase(run.database, true);
     if (!app.RunGuarded([&] { opened = app.isConnected = app.OpenDatabase(); }))
         return Failure;
+    ui.setDatabase(run.database, false);
     if (!opened) {
         if (!ui.messageShown())
-            printTo(stderr, QStringLiteral("Unable to open database ") + run.database +
-                                QLatin1Char('\n'));
+            printTo(stderr, QStringLiteral("kinloom-extract: Unable to open database ") +
+                                run.database + QLatin1Char('\n'));
         app.MainWindowClosing();
         return Failure;
     }

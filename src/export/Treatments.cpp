@@ -130,8 +130,9 @@ void name(std::string& field, std::string_view stored) {
 void initial(std::string& field, std::string_view stored) {
     if (stored.empty() || static_cast<unsigned char>(stored.front()) < 0x80) {
         // Upper case maps each character on its own, so the first character decides alone.
-        field.assign(stored.substr(0, stored.empty() ? 0 : 1));
-        if (!field.empty()) field[0] = asciiUpper(field[0]);
+        // One character appended, not assign(substr): GCC 12 warns (-Wrestrict) on the latter.
+        field.clear();
+        if (!stored.empty()) field.push_back(asciiUpper(stored.front()));
         return;
     }
     assignText(field, onText::initial(toText(stored)));

@@ -1,10 +1,14 @@
 #include "ui/Main.h"
 
 #include "app/App.h"
+#include "ui/DatabaseWaitPainter.h"
+#include "ui/InputDiscarder.h"
 #include "ui/MainMenuBar.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -123,7 +127,7 @@ void Main::LayOut() {
     status_ =
         makeLabel(content_, "Status", QRect(150, 580, 500, 20), statusText(), Qt::AlignCenter);
 
-    notes_ = new QPlainTextEdit(content_);
+    notes_ = new StatusLogView(content_);
     notes_->setObjectName(QStringLiteral("Notes"));
     notes_->setGeometry(2, 20, 796, 560);
     notes_->setReadOnly(true);
@@ -155,7 +159,25 @@ void Main::Opening() {
     // Minimise and maximise stay; there is no full-screen button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
-    osVersion_->setText(QSysInfo::prettyProductName());
+    showSystemVersion();
+}
+
+void Main::showSystemVersion() {
+    // The full name as a tooltip; the label shows the longest form that fits its width: the
+    // name, the name without its trailing part in brackets ("Debian GNU/Linux 12"), or the name
+    // cut short with an ellipsis.
+    const QString full = QSysInfo::prettyProductName();
+    osVersion_->setToolTip(full);
+    const QFontMetrics metrics(osVersion_->font());
+    const int room = osVersion_->contentsRect().width();
+    QString shown = full;
+    if (metrics.horizontalAdvance(shown) > room) {
+        const qsizetype bracket = full.lastIndexOf(QLatin1String(" ("));
+        if (bracket > 0 && full.endsWith(QLatin1Char(')'))) shown = full.left(bracket);
+    }
+    if (metrics.horizontalAdvance(shown) > room)
+        shown = metrics.elidedText(full, Qt::ElideRight, room);
+    osVersion_->setText(shown);
 }
 
 void Main::installMenuBar() {
@@ -164,14 +186,12 @@ void Main::installMenuBar() {
 }
 
 void Main::appendToLog(const QString& text) {
-    // A cursor of its own at the very end: the user's insertion point and selection stay put.
-    QTextCursor end(notes_->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    notes_->appendAtEnd(text);
 }
 
 void Main::AppendText(const QString& text) {
     appendToLog(text);
+    notes_->flush();
     notes_->moveCursor(QTextCursor::End);
     notes_->ensureCursorVisible();
 }
@@ -211,16 +231,72 @@ QStringList Main::handlerNames() const {
     return names;
 }
 
+// Everything that holds while one menu command runs on the GUI thread: the log's appends are
+// written in pieces at each paint, the user's input is discarded, and SQLite paints the window
+// while it works or waits. At the end, input that came in meanwhile is discarded too, before the
+// event loop could hand it out as new commands.
+class Main::CommandScope {
+public:
+    explicit CommandScope(Main& window)
+        : window_(window), connection_(window.app_.db.handle()),
+          painter_(connection_, [&window] { window.keepPainting(); }) {
+        window_.running_ = true;
+        window_.lastPaint_.invalidate(); // the command's first line is shown at once
+        window_.notes_->hold();
+    }
+    ~CommandScope() {
+        if (window_.app_.db.handle() != connection_) painter_.forgetConnection();
+        QCoreApplication::processEvents();
+        window_.notes_->release();
+        window_.running_ = false;
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    Main& window_;
+    sqlite3* connection_;
+    InputDiscarder discarder_;
+    DatabaseWaitPainter painter_;
+};
+
 bool Main::dispatch(const QString& itemName) {
     const auto found = handlers_.find(itemName);
-    if (found == handlers_.end() || ending_) return false;
+    // One command at a time: nothing that happens while one runs starts another.
+    if (found == handlers_.end() || ending_ || running_) return false;
     bool handled = false;
-    // No exception may leave a menu command into Qt's event loop.
-    if (!app_.RunGuarded([&] { handled = (this->*(found->second))(); })) {
+    bool survived = false;
+    {
+        const CommandScope scope(*this);
+        // No exception may leave a menu command into Qt's event loop.
+        survived = app_.RunGuarded([&] { handled = (this->*(found->second))(); });
+    }
+    if (!survived) {
         EndApplication(1);
         return false;
     }
     return handled;
+}
+
+void Main::keepPainting() {
+    if (painting_ || (lastPaint_.isValid() && !lastPaint_.hasExpired(PaintIntervalMs))) return;
+    painting_ = true;
+    notes_->flush();
+    // During a command the user's input is handed to the discarder, which drops it; outside one
+    // it waits for the event loop as usual.
+    QCoreApplication::processEvents(running_ ? QEventLoop::AllEvents
+                                             : QEventLoop::ExcludeUserInputEvents);
+    lastPaint_.start();
+    painting_ = false;
+}
+
+void Main::prepareForDialog() {
+    notes_->flush();
+    if (running_ && !painting_) {
+        painting_ = true;
+        QCoreApplication::processEvents();
+        painting_ = false;
+    }
 }
 
 void Main::EndApplication(int exitCode) {
@@ -231,6 +307,12 @@ void Main::EndApplication(int exitCode) {
 }
 
 void Main::closeEvent(QCloseEvent* event) {
+    // A close from outside (the window manager) waits for no running command: it is input like
+    // any other. Quit closes the window from inside its own command and goes through.
+    if (running_ && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     EndApplication(0);
     event->accept();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/StatusLogView.h"
+
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -48,6 +51,17 @@ public:
     bool dispatch(const QString& itemName);
     QStringList handlerNames() const;
 
+    // Paints what changed (the log's newest text, a resize, an uncovered part) while a command
+    // runs on this thread; at most every PaintIntervalMs, so that painting stays a small part of
+    // an export's time. User input that arrives meanwhile is discarded.
+    void keepPainting();
+    static constexpr qint64 PaintIntervalMs = 40;
+    // True from the start to the end of a menu command.
+    bool isRunningCommand() const { return running_; }
+    // Before a dialog appears during a command: the log shows everything written so far, and
+    // input made before the dialog existed is discarded instead of reaching the dialog.
+    void prepareForDialog();
+
     // Ends the application once: the close-time work of App, then quitRequested(exitCode).
     void EndApplication(int exitCode);
     bool isEnding() const { return ending_; }
@@ -91,13 +105,21 @@ private:
 
     void LayOut();
     void Opening();
+    void showSystemVersion();
     void AddMenuHandlers();
     void appendToLog(const QString& text);
     bool runExportItem(const char* itemName);
+    // After Open Database failed: the title and the footer say that no database is open.
+    void showNoDatabase();
+
+    class CommandScope;
 
     App& app_;
     int logSubscription_ = 0;
     bool ending_ = false;
+    bool running_ = false;
+    bool painting_ = false;
+    QElapsedTimer lastPaint_;
     std::map<QString, Handler> handlers_;
 
     QWidget* content_ = nullptr;
@@ -106,7 +128,7 @@ private:
     QFrame* rectangle1_ = nullptr;
     QLabel* pageName_ = nullptr;
     QLabel* status_ = nullptr;
-    QPlainTextEdit* notes_ = nullptr;
+    StatusLogView* notes_ = nullptr;
     MainMenuBar* menuBar_ = nullptr;
 };
 

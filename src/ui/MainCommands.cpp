@@ -14,6 +14,8 @@ const QString kInvalidDatabase = QStringLiteral(
     "Invalid database file or restricted location.  Move db file to documents folder.");
 const QString kInvalidOutput = QStringLiteral("Invalid output file location.");
 const QString kNoFolder = QStringLiteral("No folder selected");
+const QString kNoDatabaseTitle = QStringLiteral("Kinloom DB Extract (no database open)");
+const QString kNoDatabaseFooter = QStringLiteral("No database open");
 
 UserOptions& optionsOf(App& app) {
     if (!app.Options) throw std::logic_error("The options are not loaded yet");
@@ -32,6 +34,8 @@ bool Main::_FileOpenDatabase_Action() {
         app_.SaveOptions();
         app_.dbFile = app_.AskUser(false);
         app_.isConnected = app_.OpenDatabase();
+        // The old database's name must not stay in the title once it is closed.
+        if (!app_.isConnected) showNoDatabase();
         return true;
     } catch (const ApplicationQuit&) {
         throw; // a fatal path inside has already told the user
@@ -41,6 +45,11 @@ bool Main::_FileOpenDatabase_Action() {
         Utilities::ShowMsg(kInvalidDatabase);
         app_.Quit();
     }
+}
+
+void Main::showNoDatabase() {
+    app_.ui().setWindowTitle(kNoDatabaseTitle);
+    app_.ui().setVersionFooter(kNoDatabaseFooter);
 }
 
 bool Main::_FileOutputLocation_Action() {

@@ -34,15 +34,22 @@ QString QtUserInterface::nameFilter(const FileType& type) {
     return QStringLiteral("%1 (*.%2)").arg(type.displayName, type.extension);
 }
 
+void QtUserInterface::prepareForDialog() {
+    if (window_) window_->prepareForDialog();
+}
+
 void QtUserInterface::showMessage(const QString& message, const QString& explanation) {
+    prepareForDialog();
     MessageDialog::inform(window_, message, explanation);
 }
 
 Answer QtUserInterface::ask(const Question& question) {
+    prepareForDialog();
     return MessageDialog::ask(window_, question);
 }
 
 std::optional<QString> QtUserInterface::chooseFile(const OpenFileRequest& request) {
+    prepareForDialog();
     QFileDialog dialog(window_, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -50,6 +57,7 @@ std::optional<QString> QtUserInterface::chooseFile(const OpenFileRequest& reques
 }
 
 std::optional<QString> QtUserInterface::chooseFolder(const FolderRequest& request) {
+    prepareForDialog();
     QFileDialog dialog(window_, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
@@ -76,14 +84,13 @@ void QtUserInterface::setVersionFooter(const QString& text) {
 }
 
 void QtUserInterface::redraw() {
-    // A paint costs a few milliseconds; a tree export asks after every tree, tens of thousands of
-    // times. Painting at most every RedrawIntervalMs keeps the progress visible at a fraction of
-    // the cost; whatever is skipped is painted by the next redraw or when the command ends.
-    if (lastRedraw_.isValid() && !lastRedraw_.hasExpired(RedrawIntervalMs)) return;
-    // Paint what is pending without handing clicks or keys to the window while a command runs.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (window_) window_->repaint();
-    lastRedraw_.start();
+    // A tree export asks after every tree, tens of thousands of times; the window paints at most
+    // every Main::PaintIntervalMs, and whatever is skipped is painted by a later call or when the
+    // command ends.
+    if (window_)
+        window_->keepPainting();
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtUserInterface::installMenuBar() {

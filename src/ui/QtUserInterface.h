@@ -2,7 +2,6 @@
 
 #include "app/UserInterface.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 namespace kinloom {
@@ -30,11 +29,10 @@ public:
     // The file dialog's name filter for a file type: "database/db (*.db)".
     static QString nameFilter(const FileType& type);
 
-    static constexpr qint64 RedrawIntervalMs = 40;
-
 private:
+    void prepareForDialog();
+
     QPointer<Main> window_;
-    QElapsedTimer lastRedraw_;
 };
 
 } // namespace kinloom

@@ -105,13 +105,14 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
     ToolResult result = extract({"--db", garbage, "--out", out, "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err.contains("file is not a database")) << result.err.toStdString();
+    EXPECT_EQ(result.err, "kinloom-extract: " + garbage + ": file is not a database\n");
 
     // A query error is reported and the run goes on, but the exit status tells.
     runSql(db, "drop table GM_Segment; create view GM_Segment as select * from nowhere_table");
     result = extract({"--db", db, "--out", out, "GedMatch_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith("App.GetData Database Error: no such table"))
+    EXPECT_TRUE(result.err.startsWith("kinloom-extract: " + db +
+                                      ": App.GetData Database Error: no such table"))
         << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("Writing to FTDNA_Segments.csv"));
 
@@ -120,7 +121,8 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
                "insert into MH_Chromo values ('a', 1)");
     result = extract({"--db", db, "--out", out, "MyHeritage_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith("An unexpected error has been encountered"));
+    EXPECT_TRUE(result.err.startsWith("An unexpected error has been encountered"))
+        << result.err.toStdString();
     EXPECT_FALSE(result.out.contains("FTDNA_Segments.csv"));
     EXPECT_FALSE(QFile::exists(out + "/MyHeritage_Segments.csv"));
 }

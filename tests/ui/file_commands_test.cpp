@@ -139,6 +139,8 @@ TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
         << added.toStdString();
     EXPECT_EQ(optionLines(desk).value(0), QStringLiteral("Second copy ä.db"));
     EXPECT_EQ(optionLines(desk).value(1), QDir::toNativeSeparators(second));
+    EXPECT_EQ(desk.ui.titles.last(),
+              QStringLiteral("Kinloom DB Extract (") + QDir::toNativeSeparators(second) + ")");
 }
 
 TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningUnconnected) {
@@ -154,6 +156,11 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
     EXPECT_FALSE(desk.app().isConnected);
     EXPECT_FALSE(desk.exitCode);
     EXPECT_TRUE(desk.ui.questions.size() == 1u); // no retry question outside start-up
+    // The closed database's name is gone from the title and the footer.
+    ASSERT_FALSE(desk.ui.titles.isEmpty());
+    EXPECT_EQ(desk.ui.titles.last(), QStringLiteral("Kinloom DB Extract (no database open)"));
+    ASSERT_FALSE(desk.ui.footers.isEmpty());
+    EXPECT_EQ(desk.ui.footers.last(), QStringLiteral("No database open"));
     for (QAction* item : desk.window().mainMenuBar()->commandItems())
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
     // An export while unconnected reports an empty result and keeps the application running.

@@ -1,8 +1,11 @@
 #include "UiHarness.h"
 #include "ui/Main.h"
 #include "ui/MainMenuBar.h"
+#include "ui/WindowIcon.h"
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -111,7 +114,14 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndFonts) {
     }
 
     Main& window = desk.window();
-    EXPECT_EQ(window.OSVersion()->text(), QSysInfo::prettyProductName());
+    // The system's name fits the label (the start of the full name, which is the tooltip).
+    QLabel* os = window.OSVersion();
+    EXPECT_EQ(os->toolTip(), QSysInfo::prettyProductName());
+    EXPECT_LE(QFontMetrics(os->font()).horizontalAdvance(os->text()), os->contentsRect().width())
+        << os->text().toStdString();
+    EXPECT_TRUE(QSysInfo::prettyProductName().startsWith(os->text().chopped(
+        os->text().endsWith(QChar(0x2026)) ? 1 : 0)))
+        << os->text().toStdString();
     EXPECT_TRUE(window.PageName()->font().bold());
     EXPECT_TRUE(window.PageName()->font().italic());
     EXPECT_TRUE(window.PageName()->autoFillBackground());
@@ -127,6 +137,14 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndFonts) {
     EXPECT_EQ(notes->palette().color(QPalette::Base), QColor(235, 235, 235));
     EXPECT_TRUE(notes->tabChangesFocus());
     EXPECT_EQ(notes->maximumBlockCount(), 0);
+}
+
+TEST(WindowIconTest, TheProgramCarriesItsOwnIconForDesktopsWithoutItInTheirTheme) {
+    if (QIcon::hasThemeIcon(QStringLiteral("kinloom-db-extract")))
+        GTEST_SKIP() << "the installed package put the icon into the theme; the theme's is used";
+    const QIcon icon = windowIcon();
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(48, 48), QSize(256, 256)}));
+    EXPECT_FALSE(icon.pixmap(32, 32).isNull());
 }
 
 TEST_F(MainWindowTest, ResizingNeitherMovesNorStretchesAnyControl) {

@@ -1,7 +1,7 @@
 #include "ui/DesktopSession.h"
 #include "ui/KinloomApplication.h"
+#include "ui/WindowIcon.h"
 
-#include <QIcon>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     application.setQuitOnLastWindowClosed(true);
     // Ties the window to the installed menu entry and icon (kinloom-db-extract.desktop).
     kinloom::KinloomApplication::setDesktopFileName(QStringLiteral("kinloom-db-extract"));
-    kinloom::KinloomApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kinloom-db-extract")));
+    kinloom::KinloomApplication::setWindowIcon(kinloom::windowIcon());
 
     kinloom::DesktopSession session;
     application.setBoundary(
