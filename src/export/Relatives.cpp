@@ -54,7 +54,7 @@ struct RelativesSource {
     const char* itemName;
     const char* query;
     std::vector<Rule> rules;
-    QueryShape shape = QueryShape::Scan; // the joins say Lookups
+    QueryShape shape = QueryShape::Scan; // the joins say how they find their rows
 };
 
 using treatments::initial;
@@ -116,7 +116,10 @@ const std::vector<RelativesSource>& sources() {
              real(&R::TotalCMS, "shared"),
              real(&R::LargestSegment, "largest"),
          },
-         QueryShape::Lookups},
+         // GM_Match has no index on kita, so SQLite builds one for the join. It holds every
+         // column the query reads, and its order (kitb, then the other columns) is the order in
+         // which each kit's matches come.
+         QueryShape::BuiltIndexLookups},
         {"MyHeritageRelatives",
          "Select * from MH_Match",
          {
