@@ -1,6 +1,7 @@
 #include "db/PageCacheMemory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef __linux__
@@ -116,6 +117,11 @@ int sizeOf(void* p) {
 PageCacheMemory* install() {
     // One thread uses SQLite here; counting every allocation under a global mutex is waste.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // For measuring what the block saves: KINLOOM_PAGE_CACHE_MEMORY=off leaves SQLite's heap
+    // allocator in place.
+    if (const char* choice = std::getenv("KINLOOM_PAGE_CACHE_MEMORY");
+        choice && std::strcmp(choice, "off") == 0)
+        return nullptr;
     int header = 0;
     sqlite3_mem_methods heap{};
     if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK ||
