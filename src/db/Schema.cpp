@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -98,6 +99,20 @@ const Table& table(const char* name) {
 }
 
 std::span<const Step> steps() { return kSteps; }
+
+std::optional<long long> setting(std::string_view pragma) {
+    for (const Step& step : kSteps) {
+        if (step.kind != Step::Kind::Setting) continue;
+        const std::string prefix = "PRAGMA " + std::string(pragma) + " = ";
+        const std::string_view text(step.a);
+        if (!text.starts_with(prefix)) continue;
+        const std::string_view digits = text.substr(prefix.size());
+        long long value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error == std::errc() && end == digits.data() + digits.size()) return value;
+    }
+    return std::nullopt;
+}
 
 std::string createStatement(const Table& t) {
     return std::string("CREATE TABLE if not exists ") + t.name + " (" + t.columns + ")";

@@ -2,11 +2,11 @@
 
 #include "TestDatabase.h"
 #include "db/Connection.h"
-#include "db/PageCacheMemory.h"
 
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -41,24 +41,26 @@ protected:
                              "where i < 60000) insert into big select i, printf('K%05d', "
                              "(i * 7919) % 1000), printf('k%05d', (i * 31) % 700), "
                              "printf('%.180d', i) from n;");
-        memory = reservePageCacheMemory();
-        ASSERT_NE(memory, nullptr) << "SQLite started before the page memory was installed";
     }
 
-    // Pages the connection held at once while it read the whole table under the given shape.
-    std::size_t pagesHeldDuringScan(QueryShape shape) {
+    // About how many pages the connection's cache holds after reading the whole table under the
+    // given shape (SQLite's count of the cache's bytes, page headers included, over 4096).
+    long long pagesHeldAfterScan(QueryShape shape) {
         Connection db(path);
         db.execute("PRAGMA cache_size = 20000");
-        const std::size_t before = memory->slotsInUse();
-        memory->resetPeak();
+        int bytes = 0;
+        int highest = 0;
         {
             const QueryTuning tuning(db, shape);
             Statement rows = db.prepare("select * from big");
             while (rows.step()) {
             }
+            EXPECT_EQ(sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &bytes, &highest,
+                                        0),
+                      SQLITE_OK);
         }
         EXPECT_EQ(pragma(db, "cache_size"), 20000) << "the setting was not put back";
-        return memory->peakSlotsInUse() - before;
+        return bytes / 4096;
     }
 
     std::vector<std::string> sortedKeys(QueryShape shape, long long* threadsDuring = nullptr) {
@@ -108,12 +110,11 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    PageCacheMemory* memory = nullptr;
 };
 
 TEST_F(QueryTuningTest, AScanHoldsFewPagesWhereLookupsKeepTheWholeTable) {
-    EXPECT_LT(pagesHeldDuringScan(QueryShape::Scan), 1000u);
-    EXPECT_GT(pagesHeldDuringScan(QueryShape::Lookups), 2500u);
+    EXPECT_LT(pagesHeldAfterScan(QueryShape::Scan), 1000);
+    EXPECT_GT(pagesHeldAfterScan(QueryShape::Lookups), 2500);
 }
 
 TEST_F(QueryTuningTest, ASortWithHelperThreadsGivesTheSameOrderAndPutsTheSettingsBack) {
