@@ -25,11 +25,11 @@ enum class QueryShape {
 //   Helper threads sort and merge those runs on other cores while the query reads on; they work
 //   on the sorter's own data only, so one-thread use of the connection holds.
 // - An index that SQLite builds for one query (EXPLAIN QUERY PLAN: "AUTOMATIC COVERING INDEX")
-//   lives in a temporary file behind a cache of its own (about 2 MB), which neither "cache_size" nor
-//   "temp.cache_size" changes. Once the index outgrows it, building and reading it move each page
-//   through the file many times, and the time grows faster than the rows. Kept in memory
-//   ("temp_store = MEMORY") it costs about as much memory as the columns it copies, and the plan,
-//   so the order of the rows, stays as it is.
+//   lives in a temporary file behind a cache of its own (about 2 MB), which neither "cache_size"
+//   nor "temp.cache_size" changes. Once the index outgrows it, building and reading it move each
+//   page through the file many times, and the time grows faster than the rows. Kept in memory
+//   ("temp_store = MEMORY") it costs about as much memory as the columns it copies, and the
+//   plan, so the order of the rows, stays as it is.
 class QueryTuning {
 public:
     QueryTuning(Connection& db, QueryShape shape);

@@ -101,15 +101,15 @@ const Table& table(const char* name) {
 std::span<const Step> steps() { return kSteps; }
 
 std::optional<long long> setting(std::string_view pragma) {
+    const std::string prefix = "PRAGMA " + std::string(pragma) + " = ";
     for (const Step& step : kSteps) {
-        if (step.kind != Step::Kind::Setting) continue;
-        const std::string prefix = "PRAGMA " + std::string(pragma) + " = ";
         const std::string_view text(step.a);
-        if (!text.starts_with(prefix)) continue;
-        const std::string_view digits = text.substr(prefix.size());
+        if (step.kind != Step::Kind::Setting || !text.starts_with(prefix)) continue;
+        const char* first = text.data() + prefix.size();
+        const char* last = text.data() + text.size();
         long long value = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error == std::errc() && end == digits.data() + digits.size()) return value;
+        const auto [end, error] = std::from_chars(first, last, value);
+        if (error == std::errc() && end == last) return value;
     }
     return std::nullopt;
 }
