@@ -1,7 +1,6 @@
 #include "db/Connection.h"
 
 #include "db/DatabaseError.h"
-#include "db/PageCacheMemory.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +9,6 @@ namespace kinloom {
 void Connection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
 Connection::Connection(const QString& path, Access access) {
-    reservePageCacheMemory();
     sqlite3* raw = nullptr;
     const QByteArray file = path.toUtf8();
     // Never SQLITE_OPEN_CREATE: a file that vanished must not come back as an empty database.

@@ -1,9 +1,12 @@
 #include "db/PageCacheMemory.h"
 
+#include "db/Schema.h"
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
-#ifdef __linux__
+#if KINLOOM_PAGE_CACHE_BLOCK
 #include <sys/mman.h>
 #endif
 
@@ -84,13 +87,8 @@ void PageCacheMemory::resetPeak() {
     peak_ = inUse_;
 }
 
-#ifdef __linux__
+#if KINLOOM_PAGE_CACHE_BLOCK
 namespace {
-
-// The schema step's "PRAGMA cache_size = 20000" at the page size it also sets. Pages beyond the
-// block (a second connection, say) come from the heap.
-constexpr std::size_t CachedPages = 20000;
-constexpr std::size_t PageSize = 4096;
 
 // An export streams each page through the cache. Taken from the heap, every page costs a fault
 // of its own the first time it is touched, which on virtual machines costs more than reading the
@@ -113,17 +111,23 @@ int sizeOf(void* p) {
     return installed->sizeOf(p);
 }
 
-PageCacheMemory* install() {
-    // One thread uses SQLite here; counting every allocation under a global mutex is waste.
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+PageCacheMemory* installBlock() {
+    // As many slots as the schema step's cache holds pages, each one page of the size that step
+    // sets plus SQLite's header. A database made with another page size asks for other sizes,
+    // which the heap serves; so do pages beyond the block (a second connection, say).
+    const std::optional<long long> pageSize = schema::setting("page_size");
+    const std::optional<long long> cachedPages = schema::setting("cache_size");
+    if (!pageSize || !cachedPages || *pageSize <= 0 || *cachedPages <= 0) return nullptr;
     int header = 0;
     sqlite3_mem_methods heap{};
     if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK ||
         sqlite3_config(SQLITE_CONFIG_GETMALLOC, &heap) != SQLITE_OK)
         return nullptr;
 
-    const std::size_t slot = (PageSize + static_cast<std::size_t>(header) + 7) & ~std::size_t{7};
-    const std::size_t bytes = slot * CachedPages;
+    const auto page = static_cast<std::size_t>(*pageSize);
+    const auto slots = static_cast<std::size_t>(*cachedPages);
+    const std::size_t slot = (page + static_cast<std::size_t>(header) + 7) & ~std::size_t{7};
+    const std::size_t bytes = slot * slots;
     // Reserved only: the kernel provides (and zeroes) the memory as slots are first handed out.
     void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -133,15 +137,15 @@ PageCacheMemory* install() {
     // Lives as long as the process: SQLite may free pages until its very end.
     // Only cache pages, a page and SQLite's header, come from the block; a plain page-sized
     // buffer (the sorter's, say) stays on the heap.
-    static PageCacheMemory memory(block, slot, CachedPages, PageSize + 1, heap);
+    static PageCacheMemory memory(block, slot, slots, page + 1, heap);
     installed = &memory;
     sqlite3_mem_methods methods = heap;
     methods.xMalloc = allocate;
     methods.xFree = release;
     methods.xRealloc = reallocate;
     methods.xSize = sizeOf;
-    // Refused once SQLite has started (for instance by a test that opened a database through
-    // the C interface first); then SQLite keeps its heap allocator and the block stays unused.
+    // Refused once SQLite has started; then SQLite keeps its heap allocator and the block stays
+    // unused.
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) {
         installed = nullptr;
         return nullptr;
@@ -153,12 +157,17 @@ PageCacheMemory* install() {
 #endif
 
 PageCacheMemory* reservePageCacheMemory() {
-#ifdef __linux__
-    static PageCacheMemory* const memory = install();
-    return memory;
+    static PageCacheMemory* const memory = [] {
+        // Nothing reads SQLite's allocation statistics, and keeping them takes a global mutex
+        // on every allocation, the sorter's helper threads included.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+#if KINLOOM_PAGE_CACHE_BLOCK
+        return installBlock();
 #else
-    return nullptr;
+        return static_cast<PageCacheMemory*>(nullptr);
 #endif
+    }();
+    return memory;
 }
 
 } // namespace kinloom

@@ -47,10 +47,14 @@ private:
     std::size_t peak_ = 0;
 };
 
-// Installs SQLite's allocator around one PageCacheMemory block for the page cache the schema
-// step sets, backed by huge pages where the system offers them. Must run before SQLite starts up
-// (the first connection); later calls do nothing. Answers the installed block, or null when
-// SQLite had already started or the memory could not be reserved.
+// The programs' start-up choice of SQLite's memory, made once in main before anything opens a
+// database (later calls answer the first call's result and change nothing). It turns off SQLite's
+// allocation statistics and, where the build has the block (KINLOOM_PAGE_CACHE_BLOCK: Linux,
+// without the sanitizers, whose checks need each page to be a heap allocation of its own),
+// installs SQLite's allocator around one PageCacheMemory block sized for the page cache the
+// schema step sets, backed by huge pages where the system offers them. Answers the installed
+// block, or null when the build has none, SQLite had already started or the memory could not
+// be reserved: then SQLite's own allocator serves everything, as it would anyway.
 PageCacheMemory* reservePageCacheMemory();
 
 } // namespace kinloom

@@ -8,8 +8,15 @@
 
 namespace kinloom {
 
+namespace {
+constexpr long long TempStoreInMemory = 2; // "PRAGMA temp_store = MEMORY"
+}
+
 QueryTuning::QueryTuning(Connection& db, QueryShape shape) : db_(db) {
-    if (shape == QueryShape::Lookups || !db_.isOpen()) return;
+    if (!db_.isOpen()) return;
+    if (shape == QueryShape::BuiltIndexLookups)
+        previousTempStore_ = change("temp_store", TempStoreInMemory);
+    if (shape == QueryShape::Lookups || shape == QueryShape::BuiltIndexLookups) return;
     previousCacheSize_ = change("cache_size", -ScanCacheKibibytes);
     if (shape == QueryShape::SortedScan) previousThreads_ = change("threads", sortHelperThreads());
 }
@@ -17,6 +24,7 @@ QueryTuning::QueryTuning(Connection& db, QueryShape shape) : db_(db) {
 QueryTuning::~QueryTuning() {
     restore("threads", previousThreads_);
     restore("cache_size", previousCacheSize_);
+    restore("temp_store", previousTempStore_);
 }
 
 namespace {

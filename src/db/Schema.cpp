@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -98,6 +99,20 @@ const Table& table(const char* name) {
 }
 
 std::span<const Step> steps() { return kSteps; }
+
+std::optional<long long> setting(std::string_view pragma) {
+    const std::string prefix = "PRAGMA " + std::string(pragma) + " = ";
+    for (const Step& step : kSteps) {
+        const std::string_view text(step.a);
+        if (step.kind != Step::Kind::Setting || !text.starts_with(prefix)) continue;
+        const char* first = text.data() + prefix.size();
+        const char* last = text.data() + text.size();
+        long long value = 0;
+        const auto [end, error] = std::from_chars(first, last, value);
+        if (error == std::errc() && end == last) return value;
+    }
+    return std::nullopt;
+}
 
 std::string createStatement(const Table& t) {
     return std::string("CREATE TABLE if not exists ") + t.name + " (" + t.columns + ")";

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kinloom::schema {
 
@@ -23,6 +25,9 @@ struct Step {
 std::span<const Table> tables();
 const Table& table(const char* name);
 std::span<const Step> steps();
+// The value a Setting step gives a pragma ("PRAGMA cache_size = 20000": 20000 for "cache_size"),
+// or nothing when no step sets it to a number.
+std::optional<long long> setting(std::string_view pragma);
 
 // "CREATE TABLE if not exists <name> (<columns>)"
 std::string createStatement(const Table& table);

@@ -99,7 +99,10 @@ std::vector<ExportCommand> makeCatalog() {
                  real(&R::TotalCMS, "shared"),
                  real(&R::LargestSegment, "largest"),
              },
-             QueryShape::Lookups}},
+             // GM_Match has no index on kita, so SQLite builds one for the join. It holds every
+             // column the query reads, and its order (kitb, then the other columns) is the order
+             // in which each kit's matches come.
+             QueryShape::BuiltIndexLookups}},
         {"GedMatchSegments", "GedMatch", "Segments",
          SegmentsSource{"Select * from GM_Segment", "kita", "kitb", "chromosome", "p1", "p2", "cm",
                         "snps"}},

@@ -44,7 +44,7 @@ RelativeRule flag(std::string Relative::*field, const char* column, const char* 
 struct RelativesSource {
     const char* query;
     std::vector<RelativeRule> rules;
-    QueryShape shape = QueryShape::Scan; // joins: QueryShape::Lookups
+    QueryShape shape = QueryShape::Scan; // the joins say how they find their rows
 };
 
 ExportPlan planFor(const RelativesSource& source);

@@ -1,3 +1,4 @@
+#include "db/PageCacheMemory.h"
 #include "ui/DesktopSession.h"
 #include "ui/KinloomApplication.h"
 #include "ui/WindowIcon.h"
@@ -6,6 +7,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    kinloom::reservePageCacheMemory(); // before anything opens a database
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display Qt aborts inside QApplication; say plainly what is missing instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

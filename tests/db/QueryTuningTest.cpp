@@ -2,10 +2,11 @@
 
 #include "TestDatabase.h"
 #include "db/Connection.h"
-#include "db/PageCacheMemory.h"
 
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@ long long pragma(Connection& db, const char* name) {
     Statement s = db.prepare(std::string("PRAGMA ") + name);
     EXPECT_TRUE(s.step());
     return s.int64(0);
+}
+
+// Bytes this process has handed to write calls so far (Linux), or -1 where that is not known.
+long long bytesWrittenByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return -1;
 }
 
 // About 3,000 pages of rows whose keys repeat in no particular order.
@@ -30,24 +41,26 @@ protected:
                              "where i < 60000) insert into big select i, printf('K%05d', "
                              "(i * 7919) % 1000), printf('k%05d', (i * 31) % 700), "
                              "printf('%.180d', i) from n;");
-        memory = reservePageCacheMemory();
-        ASSERT_NE(memory, nullptr) << "SQLite started before the page memory was installed";
     }
 
-    // Pages the connection held at once while it read the whole table under the given shape.
-    std::size_t pagesHeldDuringScan(QueryShape shape) {
+    // About how many pages the connection's cache holds after reading the whole table under the
+    // given shape (SQLite's count of the cache's bytes, page headers included, over 4096).
+    long long pagesHeldAfterScan(QueryShape shape) {
         Connection db(path);
         db.execute("PRAGMA cache_size = 20000");
-        const std::size_t before = memory->slotsInUse();
-        memory->resetPeak();
+        int bytes = 0;
+        int highest = 0;
         {
             const QueryTuning tuning(db, shape);
             Statement rows = db.prepare("select * from big");
             while (rows.step()) {
             }
+            EXPECT_EQ(sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &bytes, &highest,
+                                        0),
+                      SQLITE_OK);
         }
         EXPECT_EQ(pragma(db, "cache_size"), 20000) << "the setting was not put back";
-        return memory->peakSlotsInUse() - before;
+        return bytes / 4096;
     }
 
     std::vector<std::string> sortedKeys(QueryShape shape, long long* threadsDuring = nullptr) {
@@ -62,14 +75,46 @@ protected:
         return keys;
     }
 
+    struct JoinRun {
+        std::vector<std::string> rows;
+        long long bytesWritten = 0;
+    };
+
+    // Every kit key joined to the rows of "big" that carry it. "big" has no index on k1, so
+    // SQLite builds one for the query, as large as the table.
+    JoinRun joinThroughBuiltIndex(QueryShape shape) {
+        Connection db(path);
+        db.execute("PRAGMA cache_size = 20000");
+        const char* query = "select * from kits left join big on kits.k = big.k1";
+        {
+            Statement plan = db.prepare(std::string("explain query plan ") + query);
+            std::string steps;
+            while (plan.step())
+                steps += plan.text(3).toStdString() + "\n";
+            EXPECT_NE(steps.find("AUTOMATIC COVERING INDEX"), std::string::npos) << steps;
+        }
+        JoinRun run;
+        const long long before = bytesWrittenByProcess();
+        {
+            const QueryTuning tuning(db, shape);
+            Statement rows = db.prepare(query);
+            while (rows.step())
+                run.rows.push_back((rows.text(1) + "|" + rows.text(2) + "|" + rows.text(3) +
+                                    "|" + rows.text(4))
+                                       .toStdString());
+        }
+        run.bytesWritten = bytesWrittenByProcess() - before;
+        EXPECT_EQ(pragma(db, "temp_store"), 0) << "the setting was not put back";
+        return run;
+    }
+
     QTemporaryDir dir;
     QString path;
-    PageCacheMemory* memory = nullptr;
 };
 
 TEST_F(QueryTuningTest, AScanHoldsFewPagesWhereLookupsKeepTheWholeTable) {
-    EXPECT_LT(pagesHeldDuringScan(QueryShape::Scan), 1000u);
-    EXPECT_GT(pagesHeldDuringScan(QueryShape::Lookups), 2500u);
+    EXPECT_LT(pagesHeldAfterScan(QueryShape::Scan), 1000);
+    EXPECT_GT(pagesHeldAfterScan(QueryShape::Lookups), 2500);
 }
 
 TEST_F(QueryTuningTest, ASortWithHelperThreadsGivesTheSameOrderAndPutsTheSettingsBack) {
@@ -83,6 +128,25 @@ TEST_F(QueryTuningTest, ASortWithHelperThreadsGivesTheSameOrderAndPutsTheSetting
     { const QueryTuning tuning(db, QueryShape::SortedScan); }
     EXPECT_EQ(pragma(db, "threads"), 0);
     EXPECT_EQ(pragma(db, "cache_size"), -2000); // SQLite's default, as it was
+}
+
+// Such an index outgrows the 2 MB cache SQLite gives it and, in a temporary file, is written and
+// read back over and over. Kept in memory, it gives the same rows in the same order.
+TEST_F(QueryTuningTest, AJoinThroughABuiltIndexWritesNoTemporaryFileAndKeepsItsOrder) {
+    if (bytesWrittenByProcess() < 0) GTEST_SKIP() << "no /proc/self/io here";
+    {
+        Connection db(path);
+        db.execute("create table kits (Id integer primary key, k varchar);"
+                   "insert into kits (k) select distinct k1 from big order by k1 desc;"
+                   "insert into kits (k) values ('no such key'), ('K00007')");
+    }
+    const JoinRun inFile = joinThroughBuiltIndex(QueryShape::Lookups);
+    const JoinRun inMemory = joinThroughBuiltIndex(QueryShape::BuiltIndexLookups);
+
+    ASSERT_EQ(inFile.rows.size(), 60000u + 1 + 60);
+    EXPECT_EQ(inMemory.rows, inFile.rows);
+    EXPECT_GT(inFile.bytesWritten, 2'000'000) << "the index never left SQLite's cache";
+    EXPECT_LT(inMemory.bytesWritten, 4096) << "a page went to a temporary file";
 }
 
 } // namespace

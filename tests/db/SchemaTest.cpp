@@ -165,5 +165,21 @@ TEST(Schema, OpeningAndClosingNeverChangesARowOfData) {
     }
 }
 
+// The page-cache block is sized from these numbers.
+TEST(Schema, ASettingIsReadOnlyFromItsOwnNumericStep) {
+    const struct {
+        const char* pragma;
+        std::optional<long long> value;
+    } cases[] = {
+        {"page_size", 4096},
+        {"cache_size", 20000},
+        {"cache", std::nullopt},        // only a prefix of "cache_size"
+        {"foreign_keys", std::nullopt}, // set to ON, not a number
+        {"mmap_size", std::nullopt},    // never set
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(schema::setting(c.pragma), c.value) << c.pragma;
+}
+
 } // namespace
 } // namespace kinloom::testing

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     kinloom::testing::isolateTestProcess();
-    // SQLite's allocator as the programs install it, before any test starts SQLite.
+    // SQLite's memory as the programs choose it at start-up, before any test starts SQLite.
     kinloom::reservePageCacheMemory();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
