@@ -34,21 +34,13 @@ struct PersonColumns {
 // UTF-8 bytes, written as they stand; the two places are always written in double quotes.
 class Ancestor {
 public:
-    Ancestor() = default;
-    // The virtual destructor would otherwise turn every move (the walk's list, the sort) into a
-    // copy of all the texts.
-    Ancestor(const Ancestor&) = default;
-    Ancestor(Ancestor&&) noexcept = default;
-    Ancestor& operator=(const Ancestor&) = default;
-    Ancestor& operator=(Ancestor&&) noexcept = default;
-    virtual ~Ancestor() = default;
     // Fills every field from the current row of a person table. The given name loses every
     // "<Private>" (also spelt "&lt;Private&gt;"), ignoring letter case; an empty name becomes
     // "Private".
-    virtual void AssignData(const Statement& row, const PersonColumns& columns, std::int64_t number,
-                            std::string_view key);
-    virtual void toCSV(CsvWriter& out) const;
-    virtual QString toHeader() const;
+    void AssignData(const Statement& row, const PersonColumns& columns, std::int64_t number,
+                    std::string_view key);
+    void toCSV(CsvWriter& out) const;
+    QString toHeader() const;
 
     std::string RelativeKey;
     std::int64_t Seq = 0;

@@ -12,9 +12,8 @@ namespace kinloom::exports {
 // One in-common-with pair of an ICWs file.
 class ICW {
 public:
-    virtual ~ICW() = default;
-    virtual void toCSV(CsvWriter& out) const;
-    virtual QString toHeader() const;
+    void toCSV(CsvWriter& out) const;
+    QString toHeader() const;
 
     // The keys view the current row's bytes (or a cleaned copy held by the writer): an ICW is
     // written before its row set moves on.

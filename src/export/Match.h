@@ -12,9 +12,8 @@ namespace kinloom::exports {
 // One shared chromosome segment of a Segments file.
 class Match {
 public:
-    virtual ~Match() = default;
-    virtual void toCSV(CsvWriter& out) const;
-    virtual QString toHeader() const;
+    void toCSV(CsvWriter& out) const;
+    QString toHeader() const;
 
     std::int64_t Chr = 0;
     double cMs = 0.0;

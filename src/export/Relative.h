@@ -13,9 +13,8 @@ namespace kinloom::exports {
 // SecondaryKey and UserDefined are neither filled nor written.
 class Relative {
 public:
-    virtual ~Relative() = default;
-    virtual void toCSV(CsvWriter& out) const;
-    virtual QString toHeader() const;
+    void toCSV(CsvWriter& out) const;
+    QString toHeader() const;
 
     std::int64_t BirthYear = 0;
     std::string ContactName;
