@@ -22,13 +22,6 @@ class DatabaseError;
 // start-up sequence and the handler of last resort. Reached through App::instance().
 class App {
 public:
-    static constexpr const char* VersionText = "2021.1.0";
-    static constexpr int MajorVersion = 2021;
-    static constexpr int MinorVersion = 1;
-    static constexpr int BugVersion = 0;
-    static constexpr int NonReleaseVersion = 0;
-    static constexpr const char* StageText = "final";
-    static constexpr const char* VersionDescription = "Kinloom Extract";
     static constexpr const char* FooterText = "Extract 2026r01";
     static constexpr const char* OptionsFileName = "KinloomOptions.txt";
     static constexpr const char* AppFolderName = "Strandwise";
@@ -56,8 +49,6 @@ public:
     std::unique_ptr<UserOptions> Options;
     Connection db;
     std::optional<QString> dbFile; // native path; empty optional is "none"
-    bool isConnected = false;
-    bool isClosing = false;
     FileType dbType;
     FileType csvType;
 
@@ -93,15 +84,26 @@ public:
     QString optionsFilePath();
 
     // --- database
+    // Connected once OpenDatabase succeeded, until CloseDatabase or the next OpenDatabase;
+    // closing once MainWindowClosing ran. Only the application object changes them.
+    bool isConnected() const { return connected_; }
+    bool isClosing() const { return closing_; }
+    // Closes the connection (if any): queries then answer nothing until the next open.
+    void CloseDatabase();
+    // Connects to dbFile (asking for a file when it names none that exists), completes its schema
+    // and announces it; false, with nothing connected, when the file cannot be used.
     bool OpenDatabase();
     void OpenAtStartup(); // the retry loop that ends the start-up sequence
-    bool dbExecute(const QString& sql);
+    // What a statement that changes the database came to; a failure has been shown to the user.
+    enum class Change { Done, Failed };
+    Change dbExecute(const QString& sql);
     std::optional<RowSet> GetData(const QString& sql);
     // True when the last GetData answered nothing because the query failed (already reported),
     // not because the database held no row.
     bool lastQueryFailed() const { return lastQueryFailed_; }
-    bool AddColumn(const QString& column, const QString& table, const QString& type);
-    bool CreateIndex(const QString& name, const QString& target);
+    // Done when the column or index is there afterwards (added now, or already there).
+    [[nodiscard]] Change AddColumn(const QString& column, const QString& table, const QString& type);
+    [[nodiscard]] Change CreateIndex(const QString& name, const QString& target);
     bool CreateDatabaseTables();
     // For a database that can only be read: runs the connection settings of the schema step and
     // notes what the database lacks instead of adding it. False when a setting fails.
@@ -118,6 +120,8 @@ private:
     StatusLog& log_;
     std::unique_ptr<Workplace> workplace_;
     bool closed_ = false;
+    bool connected_ = false;
+    bool closing_ = false;
     bool quitRequested_ = false;
     bool lastQueryFailed_ = false;
 };

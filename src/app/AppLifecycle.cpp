@@ -113,11 +113,11 @@ void App::MainWindowClosing() {
     if (closed_) return;
     closed_ = true;
     // A database that can only be read keeps no statistics either.
-    if (isConnected && !db.isReadOnly()) {
+    if (connected_ && !db.isReadOnly()) {
         dbExecute(QStringLiteral("PRAGMA analysis_limit=400"));
         dbExecute(QStringLiteral("PRAGMA optimize"));
     }
-    isClosing = true;
+    closing_ = true;
 }
 
 bool App::RunGuarded(const std::function<void()>& operation) {

@@ -31,8 +31,7 @@ bool App::OpenDatabase() {
     if (!dbFile || !detail::itemExists(*dbFile)) GetDBFileLocation();
 
     // Every way out that is not a success leaves no connection behind: exports then touch no file.
-    db.close();
-    isConnected = false;
+    CloseDatabase();
     try {
         const QFileInfo file(QDir::fromNativeSeparators(*dbFile));
         // SQLite would take an empty file for a new database and fill it with the schema.
@@ -53,7 +52,7 @@ bool App::OpenDatabase() {
             db.close();
             return false;
         }
-        isConnected = true;
+        connected_ = true;
 
         ui_.setCursor(Cursor::Wait);
         ui_.setWindowTitle(QStringLiteral("Kinloom DB Extract (") + *dbFile + QLatin1Char(')'));
@@ -66,18 +65,20 @@ bool App::OpenDatabase() {
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
-        db.close();
-        isConnected = false;
+        CloseDatabase();
         ui_.setCursor(Cursor::PointingHand);
         FileMethods::myDatabaseException(QStringLiteral("OpenDatabase"), error, false);
         Quit();
     }
 }
 
+void App::CloseDatabase() {
+    db.close();
+    connected_ = false;
+}
+
 void App::OpenAtStartup() {
-    while (!isConnected) {
-        isConnected = OpenDatabase();
-        if (isConnected) break;
+    while (!OpenDatabase()) {
         if (YesNoQuit(QStringLiteral("Database Open Issue"),
                       QStringLiteral("Unable to open database.  Do you want to try again?"),
                       QStringLiteral(
@@ -86,7 +87,7 @@ void App::OpenAtStartup() {
                       QStringLiteral("Yes"), QStringLiteral("Quit"), QString())) {
             // The same file is tried again; only the remembered name is forgotten.
             Options->CurrentDatabase.clear();
-            isConnected = OpenDatabase();
+            if (OpenDatabase()) break;
         } else {
             DeleteOptionsFile();
             Quit();
@@ -96,20 +97,20 @@ void App::OpenAtStartup() {
     ui_.installMenuBar();
 }
 
-bool App::dbExecute(const QString& sql) {
+App::Change App::dbExecute(const QString& sql) {
     try {
         db.execute(view(sql.toUtf8()));
-        return true;
+        return Change::Done;
     } catch (const DatabaseError& error) {
         FileMethods::myDatabaseException(QStringLiteral("dbExecute"), error, false);
-        return false;
+        return Change::Failed;
     }
 }
 
 std::optional<RowSet> App::GetData(const QString& sql) {
     // Without a connection there is no answer at all, which is not the same as an empty table: a
     // command must not replace an earlier file on the strength of it.
-    lastQueryFailed_ = !isConnected || isClosing;
+    lastQueryFailed_ = !connected_ || closing_;
     if (lastQueryFailed_) return std::nullopt;
     try {
         const QByteArray text = sql.toUtf8();
@@ -123,34 +124,34 @@ std::optional<RowSet> App::GetData(const QString& sql) {
     }
 }
 
-bool App::AddColumn(const QString& column, const QString& table, const QString& type) {
+App::Change App::AddColumn(const QString& column, const QString& table, const QString& type) {
     try {
         // Preparing the probe is enough to know whether the column exists; no row is read.
         db.prepare(
             view((QStringLiteral("Select ") + column + QStringLiteral(" from ") + table).toUtf8()));
-        return false;
+        return Change::Done;
     } catch (const DatabaseError&) {
     }
     try {
         db.execute(view((QStringLiteral("Alter Table ") + table + QStringLiteral(" Add Column ") +
                          column + QLatin1Char(' ') + type)
                             .toUtf8()));
-        return false;
+        return Change::Done;
     } catch (const DatabaseError& error) {
         Utilities::ShowMsg(engineMessage(error));
-        return true;
+        return Change::Failed;
     }
 }
 
-bool App::CreateIndex(const QString& name, const QString& target) {
+App::Change App::CreateIndex(const QString& name, const QString& target) {
     try {
         db.execute(view(
             (QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + target)
                 .toUtf8()));
-        return false;
+        return Change::Done;
     } catch (const DatabaseError& error) {
         Utilities::ShowMsg(engineMessage(error));
-        return true;
+        return Change::Failed;
     }
 }
 

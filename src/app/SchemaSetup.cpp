@@ -24,11 +24,12 @@ bool App::CreateDatabaseTables() {
         case Kind::AddColumn:
             // AddColumn has shown the engine's message itself.
             if (AddColumn(QString::fromUtf8(step.a), QString::fromUtf8(step.b),
-                          QString::fromUtf8(step.c)))
+                          QString::fromUtf8(step.c)) == Change::Failed)
                 return false;
             break;
         case Kind::CreateIndex:
-            if (CreateIndex(QString::fromUtf8(step.a), QString::fromUtf8(step.b))) return false;
+            if (CreateIndex(QString::fromUtf8(step.a), QString::fromUtf8(step.b)) == Change::Failed)
+                return false;
             break;
         }
     }

@@ -63,7 +63,7 @@ int runExtract(const QStringList& arguments) {
 
     bool opened = false;
     ui.setDatabase(run.database, true);
-    if (!app.RunGuarded([&] { opened = app.isConnected = app.OpenDatabase(); }))
+    if (!app.RunGuarded([&] { opened = app.OpenDatabase(); }))
         return Failure;
     ui.setDatabase(run.database, false);
     if (!opened) {

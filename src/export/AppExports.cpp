@@ -8,7 +8,7 @@ namespace kinloom::exports {
 ExportContext contextOf(App& app, ExportHooks hooks) {
     UserInterface& ui = app.ui();
     return ExportContext{
-        app.isConnected && !app.isClosing ? &app.db : nullptr,
+        app.isConnected() && !app.isClosing() ? &app.db : nullptr,
         app.log(),
         ui,
         [&app] { return app.GetOutputtFolder(); },

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "app/App.h"
+#include "export/ExportCatalog.h"
 #include "ui/DatabaseWaitPainter.h"
 #include "ui/InputDiscarder.h"
 #include "ui/MainMenuBar.h"
@@ -198,27 +199,14 @@ void Main::AppendText(const QString& text) {
 
 void Main::AddMenuHandlers() {
     handlers_ = {
-        {QStringLiteral("FileOpenDatabase"), &Main::_FileOpenDatabase_Action},
-        {QStringLiteral("FileOutputLocation"), &Main::_FileOutputLocation_Action},
-        {QStringLiteral("FileQuit"), &Main::_FileQuit_Action},
-        {QStringLiteral("andMeRelatives"), &Main::_andMeRelatives_Action},
-        {QStringLiteral("andMeSegments"), &Main::_andMeSegments_Action},
-        {QStringLiteral("andMeICWs"), &Main::_andMeICWs_Action},
-        {QStringLiteral("FTDNARelatives"), &Main::_FTDNARelatives_Action},
-        {QStringLiteral("FTDNASegments"), &Main::_FTDNASegments_Action},
-        {QStringLiteral("FTDNAICWs"), &Main::_FTDNAICWs_Action},
-        {QStringLiteral("FTDNATrees"), &Main::_FTDNATrees_Action},
-        {QStringLiteral("GedMatchRelatives"), &Main::_GedMatchRelatives_Action},
-        {QStringLiteral("GedMatchSegments"), &Main::_GedMatchSegments_Action},
-        {QStringLiteral("GedMatchICWs"), &Main::_GedMatchICWs_Action},
-        {QStringLiteral("MyHeritageRelatives"), &Main::_MyHeritageRelatives_Action},
-        {QStringLiteral("MyHeritageSegments"), &Main::_MyHeritageSegments_Action},
-        {QStringLiteral("MyHeritageICWs"), &Main::_MyHeritageICWs_Action},
-        {QStringLiteral("MyHeritageTrees"), &Main::_MyHeritageTrees_Action},
-        {QStringLiteral("OtherRelatives"), &Main::_OtherRelatives_Action},
-        {QStringLiteral("OtherICWs"), &Main::_OtherICWs_Action},
-        {QStringLiteral("OtherTrees"), &Main::_OtherTrees_Action},
+        {QStringLiteral("FileOpenDatabase"), [this] { return openDatabaseCommand(); }},
+        {QStringLiteral("FileOutputLocation"), [this] { return outputLocationCommand(); }},
+        {QStringLiteral("FileQuit"), [this] { return quitCommand(); }},
     };
+    // One handler per export, made from the catalogue the menus are made from.
+    for (const exports::ExportCommand& command : exports::catalog())
+        handlers_.emplace(QString::fromLatin1(command.itemName),
+                          [this, &command] { return exportCommand(command); });
     // A chosen item reaches its handler through its name alone.
     for (QAction* item : menuBar_->commandItems())
         connect(item, &QAction::triggered, this, [this, item] { dispatch(item->objectName()); });
@@ -269,7 +257,7 @@ bool Main::dispatch(const QString& itemName) {
     {
         const CommandScope scope(*this);
         // No exception may leave a menu command into Qt's event loop.
-        survived = app_.RunGuarded([&] { handled = (this->*(found->second))(); });
+        survived = app_.RunGuarded([&] { handled = found->second(); });
     }
     if (!survived) {
         EndApplication(1);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 
 class QFrame;
@@ -13,6 +14,10 @@ class QLabel;
 class QPlainTextEdit;
 
 namespace kinloom {
+
+namespace exports {
+struct ExportCommand;
+}
 
 class App;
 class MainMenuBar;
@@ -66,27 +71,12 @@ public:
     void EndApplication(int exitCode);
     bool isEnding() const { return ending_; }
 
-    // --- menu handlers, one per item; each answers true when it handled the command
-    bool _FileOpenDatabase_Action();
-    bool _FileOutputLocation_Action();
-    bool _FileQuit_Action();
-    bool _andMeRelatives_Action();
-    bool _andMeSegments_Action();
-    bool _andMeICWs_Action();
-    bool _FTDNARelatives_Action();
-    bool _FTDNASegments_Action();
-    bool _FTDNAICWs_Action();
-    bool _FTDNATrees_Action();
-    bool _GedMatchRelatives_Action();
-    bool _GedMatchSegments_Action();
-    bool _GedMatchICWs_Action();
-    bool _MyHeritageRelatives_Action();
-    bool _MyHeritageSegments_Action();
-    bool _MyHeritageICWs_Action();
-    bool _MyHeritageTrees_Action();
-    bool _OtherRelatives_Action();
-    bool _OtherICWs_Action();
-    bool _OtherTrees_Action();
+    // --- the File menu's commands; each answers true when it handled the command
+    bool openDatabaseCommand();
+    bool outputLocationCommand();
+    bool quitCommand();
+    // Every export item runs its catalogue entry.
+    bool exportCommand(const exports::ExportCommand& command);
 
     // The footer text of the Status label.
     static QString statusText();
@@ -101,14 +91,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    using Handler = bool (Main::*)();
+    using Handler = std::function<bool()>;
 
     void LayOut();
     void Opening();
     void showSystemVersion();
     void AddMenuHandlers();
     void appendToLog(const QString& text);
-    bool runExportItem(const char* itemName);
     // After Open Database failed: the title and the footer say that no database is open.
     void showNoDatabase();
 

@@ -23,19 +23,17 @@ UserOptions& optionsOf(App& app) {
 }
 } // namespace
 
-bool Main::_FileOpenDatabase_Action() {
+bool Main::openDatabaseCommand() {
     try {
-        app_.db.close();
-        app_.isConnected = false;
+        app_.CloseDatabase();
         UserOptions& options = optionsOf(app_);
         options.CurrentDatabase.clear();
         options.dbFolder.clear();
         // From here until a new file is chosen the options file names no database.
         app_.SaveOptions();
         app_.dbFile = app_.AskUser(false);
-        app_.isConnected = app_.OpenDatabase();
         // The old database's name must not stay in the title once it is closed.
-        if (!app_.isConnected) showNoDatabase();
+        if (!app_.OpenDatabase()) showNoDatabase();
         return true;
     } catch (const ApplicationQuit&) {
         throw; // a fatal path inside has already told the user
@@ -52,7 +50,7 @@ void Main::showNoDatabase() {
     app_.ui().setVersionFooter(kNoDatabaseFooter);
 }
 
-bool Main::_FileOutputLocation_Action() {
+bool Main::outputLocationCommand() {
     try {
         UserOptions& options = optionsOf(app_);
         const FolderRequest request{QStringLiteral("Output Directory"), options.OutputFolder,
@@ -76,69 +74,15 @@ bool Main::_FileOutputLocation_Action() {
     }
 }
 
-bool Main::_FileQuit_Action() {
+bool Main::quitCommand() {
     // Closing the window runs the close-time work and ends the application.
     close();
     return true;
 }
 
-bool Main::runExportItem(const char* itemName) {
-    const exports::ExportCommand* command = exports::findExport(QLatin1String(itemName));
-    if (!command) throw std::logic_error(std::string("No export command is named ") + itemName);
-    exports::runExport(app_, *command);
+bool Main::exportCommand(const exports::ExportCommand& command) {
+    exports::runExport(app_, command);
     return true;
-}
-
-bool Main::_andMeRelatives_Action() {
-    return runExportItem("andMeRelatives");
-}
-bool Main::_andMeSegments_Action() {
-    return runExportItem("andMeSegments");
-}
-bool Main::_andMeICWs_Action() {
-    return runExportItem("andMeICWs");
-}
-bool Main::_FTDNARelatives_Action() {
-    return runExportItem("FTDNARelatives");
-}
-bool Main::_FTDNASegments_Action() {
-    return runExportItem("FTDNASegments");
-}
-bool Main::_FTDNAICWs_Action() {
-    return runExportItem("FTDNAICWs");
-}
-bool Main::_FTDNATrees_Action() {
-    return runExportItem("FTDNATrees");
-}
-bool Main::_GedMatchRelatives_Action() {
-    return runExportItem("GedMatchRelatives");
-}
-bool Main::_GedMatchSegments_Action() {
-    return runExportItem("GedMatchSegments");
-}
-bool Main::_GedMatchICWs_Action() {
-    return runExportItem("GedMatchICWs");
-}
-bool Main::_MyHeritageRelatives_Action() {
-    return runExportItem("MyHeritageRelatives");
-}
-bool Main::_MyHeritageSegments_Action() {
-    return runExportItem("MyHeritageSegments");
-}
-bool Main::_MyHeritageICWs_Action() {
-    return runExportItem("MyHeritageICWs");
-}
-bool Main::_MyHeritageTrees_Action() {
-    return runExportItem("MyHeritageTrees");
-}
-bool Main::_OtherRelatives_Action() {
-    return runExportItem("OtherRelatives");
-}
-bool Main::_OtherICWs_Action() {
-    return runExportItem("OtherICWs");
-}
-bool Main::_OtherTrees_Action() {
-    return runExportItem("OtherTrees");
 }
 
 } // namespace kinloom

@@ -49,8 +49,7 @@ struct AppHarness {
     bool open(const QString& path) {
         if (!app->Options) app->InitializeApp();
         app->dbFile = path;
-        app->isConnected = app->OpenDatabase();
-        return app->isConnected;
+        return app->OpenDatabase();
     }
 
     TempHome home; // first: everything below lives in it

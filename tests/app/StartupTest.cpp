@@ -27,7 +27,7 @@ TEST(Startup, FirstStartAsksForTheDatabaseOpensItAndReportsInTheLog) {
     h.ui.queueFile(db);
 
     EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
-    EXPECT_TRUE(h.app->isConnected);
+    EXPECT_TRUE(h.app->isConnected());
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_EQ(h.ui.titles, QStringList{QStringLiteral("Kinloom DB Extract (") + db + ")"});
     EXPECT_EQ(h.ui.footers, QStringList{QStringLiteral("Extract 2026r01")});
@@ -53,7 +53,7 @@ TEST(Startup, ARememberedDatabaseOpensWithoutAnyDialog) {
     writeBytes(h.home.optionsFile(), optionsText("Kinloom.db", db, out));
 
     EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
-    EXPECT_TRUE(h.app->isConnected);
+    EXPECT_TRUE(h.app->isConnected());
     EXPECT_TRUE(h.ui.questions.empty());
     EXPECT_TRUE(h.ui.fileRequests.empty());
     EXPECT_TRUE(h.logText.contains(QStringLiteral("Output to: ") + out + "\n"));
@@ -76,7 +76,7 @@ TEST(Startup, ADatabaseMovedAwayBringsTheQuestionAndADialogInItsOldFolder) {
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
     EXPECT_EQ(h.ui.fileRequests[0].initialFolder, oldFolder);
     EXPECT_EQ(readBytes(h.home.optionsFile()), optionsText("Moved.db", moved));
-    EXPECT_TRUE(h.app->isConnected);
+    EXPECT_TRUE(h.app->isConnected());
 }
 
 TEST(Startup, QuitInTheStartQuestionLeavesTheOptionsFileUntouched) {
@@ -88,7 +88,7 @@ TEST(Startup, QuitInTheStartQuestionLeavesTheOptionsFileUntouched) {
     EXPECT_EQ(readBytes(h.home.optionsFile()), options);
     EXPECT_TRUE(h.ui.fileRequests.empty());
     EXPECT_TRUE(h.ui.messages.isEmpty());
-    EXPECT_FALSE(h.app->isConnected);
+    EXPECT_FALSE(h.app->isConnected());
 }
 
 TEST(Startup, CancellingTheOpenDialogEndsThroughTheUnhandledErrorHandler) {
@@ -127,7 +127,7 @@ TEST(Startup, ARejectedFileIsRetriedAsItIsUntilTheUserQuits) {
     }
     EXPECT_TRUE(h.ui.fileRequests.empty());
     EXPECT_EQ(h.app->dbFile, bad);
-    EXPECT_FALSE(h.app->isConnected);
+    EXPECT_FALSE(h.app->isConnected());
     EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
     EXPECT_EQ(h.ui.menuBarInstalls, 0);
     EXPECT_EQ(readBytes(bad), QByteArray(4096, 'x'));
@@ -149,7 +149,7 @@ TEST(Startup, ASuccessfulRetryForgetsTheNameInMemoryOnly) {
     h.ui.queueAnswer(Answer::Action);
 
     EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
-    EXPECT_TRUE(h.app->isConnected);
+    EXPECT_TRUE(h.app->isConnected());
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("file is not a database")});
     EXPECT_TRUE(h.app->Options->CurrentDatabase.isEmpty());
     EXPECT_EQ(readBytes(h.home.optionsFile()), options);

@@ -48,8 +48,7 @@ TEST(Locking, AShortLockIsWaitedForAndALongOneFailsWithTheEnginesMessage) {
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
 
-    h.app->db.close();
-    h.app->isConnected = false;
+    h.app->CloseDatabase();
     {
         ForeignLock lock(db);
         std::thread releaser([&] {

@@ -61,48 +61,48 @@ TEST_F(Queries, GetDataReportsADatabaseErrorAndAnswersNone) {
 }
 
 TEST_F(Queries, GetDataWhileNotConnectedOrClosingNeverReachesTheDatabase) {
-    h.app->isConnected = false;
+    h.app->CloseDatabase();
     EXPECT_FALSE(h.app->GetData("selec broken"));
     EXPECT_FALSE(h.app->GetData("select Name from people"));
-    h.app->isConnected = true;
-    h.app->isClosing = true;
+    ASSERT_TRUE(h.open(h.databasePath()));
+    h.app->MainWindowClosing();
     EXPECT_FALSE(h.app->GetData("selec broken"));
     EXPECT_FALSE(h.app->GetData("select Name from people"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
 TEST_F(Queries, DbExecuteAnswersSuccessAndReportsFailure) {
-    EXPECT_TRUE(h.app->dbExecute("update people set Name = 'Cy' where Id = 2"));
-    EXPECT_FALSE(h.app->dbExecute("drop table nothing_here"));
+    EXPECT_EQ(h.app->dbExecute("update people set Name = 'Cy' where Id = 2"), App::Change::Done);
+    EXPECT_EQ(h.app->dbExecute("drop table nothing_here"), App::Change::Failed);
     EXPECT_EQ(h.ui.messages,
               QStringList{QStringLiteral("dbExecute Database Error: no such table: nothing_here")});
     EXPECT_EQ(queryRows(path, "select Name from people order by Id"), (QStringList{"Ann", "Cy"}));
 }
 
-TEST_F(Queries, AddColumnAnswersTrueOnlyWhenAddingFailed) {
+TEST_F(Queries, AddColumnAnswersFailedOnlyWhenAddingFailed) {
     {
         StatementTrace trace(h.app->db.handle());
-        EXPECT_FALSE(h.app->AddColumn("Name", "people", "varchar"));
+        EXPECT_EQ(h.app->AddColumn("Name", "people", "varchar"), App::Change::Done);
         EXPECT_TRUE(trace.statements.isEmpty()); // the probe is prepared, not run
     }
-    EXPECT_FALSE(h.app->AddColumn("Born", "people", "bigint"));
+    EXPECT_EQ(h.app->AddColumn("Born", "people", "bigint"), App::Change::Done);
     EXPECT_EQ(queryRows(path, "select name, type from pragma_table_info('people')"),
               (QStringList{"Id|INTEGER", "Name|varchar", "Born|bigint"}));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 
-    EXPECT_TRUE(h.app->AddColumn("x", "NoSuchTable", "integer"));
+    EXPECT_EQ(h.app->AddColumn("x", "NoSuchTable", "integer"), App::Change::Failed);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("no such table: NoSuchTable")});
 }
 
-TEST_F(Queries, CreateIndexAnswersTrueOnlyWhenCreatingFailed) {
-    EXPECT_FALSE(h.app->CreateIndex("IDX_people_Name", "people (Name)"));
-    EXPECT_FALSE(h.app->CreateIndex("IDX_people_Name", "people (Name)"));
-    EXPECT_FALSE(h.app->CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"));
+TEST_F(Queries, CreateIndexAnswersFailedOnlyWhenCreatingFailed) {
+    EXPECT_EQ(h.app->CreateIndex("IDX_people_Name", "people (Name)"), App::Change::Done);
+    EXPECT_EQ(h.app->CreateIndex("IDX_people_Name", "people (Name)"), App::Change::Done);
+    EXPECT_EQ(h.app->CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"), App::Change::Done);
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_EQ(queryRows(path, "select count(*) from sqlite_master where name='IDX_people_Name'"),
               QStringList{"1"});
 
-    EXPECT_TRUE(h.app->CreateIndex("IDX_bad", "people (NoColumn)"));
+    EXPECT_EQ(h.app->CreateIndex("IDX_bad", "people (NoColumn)"), App::Change::Failed);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("no such column: NoColumn")});
 }
 
@@ -111,7 +111,7 @@ TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
     h.app->MainWindowClosing();
     EXPECT_EQ(trace.statements.mid(0, 2),
               (QStringList{"PRAGMA analysis_limit=400", "PRAGMA optimize"}));
-    EXPECT_TRUE(h.app->isClosing);
+    EXPECT_TRUE(h.app->isClosing());
     const auto count = trace.statements.size();
     h.app->MainWindowClosing();
     EXPECT_EQ(trace.statements.size(), count);
@@ -121,10 +121,10 @@ TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
 
 TEST_F(Queries, ClosingWhileNotConnectedRunsNoStatementButStillCloses) {
     StatementTrace trace(h.app->db.handle());
-    h.app->isConnected = false;
+    h.app->CloseDatabase();
     h.app->MainWindowClosing();
     EXPECT_TRUE(trace.statements.isEmpty());
-    EXPECT_TRUE(h.app->isClosing);
+    EXPECT_TRUE(h.app->isClosing());
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 

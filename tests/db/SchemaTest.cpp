@@ -113,7 +113,7 @@ TEST(Schema, AFileThatIsNoDatabaseAnswersFalseWithTheEnginesMessage) {
     EXPECT_FALSE(h.open(path));
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("file is not a database")});
     EXPECT_EQ(readBytes(path), text.repeated(100));
-    EXPECT_FALSE(h.app->isConnected);
+    EXPECT_FALSE(h.app->isConnected());
 }
 
 // Per table: its quoted column names joined by commas, then its rows in rowid order.

@@ -33,8 +33,7 @@ protected:
         app->Options = std::make_unique<UserOptions>();
         app->Options->OutputFolder = outDir;
         app->dbFile = dbPath;
-        app->isConnected = app->OpenDatabase();
-        ASSERT_TRUE(app->isConnected) << ui.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
         log.subscribe([this](const QString& text) { logText += text; });
     }
 

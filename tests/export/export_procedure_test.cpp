@@ -63,8 +63,7 @@ TEST_F(ExportProcedure, SecondRunReplacesTheFileWhole) {
 TEST_F(ExportProcedure, DatabaseThatIsNotOpenBehavesAsAnEmptyTable) {
     fill("insert into MH_Chromo (guid1, guid2, chromosome) values ('a', 'b', 1)");
     open();
-    app->db.close();
-    app->isConnected = false;
+    app->CloseDatabase();
     run("MyHeritageSegments");
     EXPECT_EQ(logText,
               "Writing to MyHeritage_Segments.csv \nNo MyHeritage Segments found\n----------\n");

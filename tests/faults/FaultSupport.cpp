@@ -264,8 +264,7 @@ void FaultFixture::open(Front front) {
     app->Options->CurrentDatabase = QFileInfo(dbPath).fileName();
     app->Options->dbFolder = dbPath;
     app->dbFile = dbPath;
-    app->isConnected = app->OpenDatabase();
-    ASSERT_TRUE(app->isConnected) << ui.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
     rowsAtOpen = rowsDigest(dbPath);
     log.subscribe([this](const QString& text) { logText += text; });
 }

@@ -82,7 +82,7 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
             App desktop(dialogs, status);
             dialogs.queueAnswer(Answer::Alternate); // "Quit"
             EXPECT_FALSE(desktop.RunGuarded([&] { desktop.Event_Open(); }));
-            EXPECT_FALSE(desktop.isConnected);
+            EXPECT_FALSE(desktop.isConnected());
         }
         QStringList shown = dialogs.messages;
         shown.replaceInStrings(db, "<db>");

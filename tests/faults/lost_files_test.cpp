@@ -107,7 +107,7 @@ TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
     writeBytes(junk, QByteArray(4096, 'x'));
     app->dbFile = junk;
     EXPECT_FALSE(app->OpenDatabase());
-    EXPECT_FALSE(app->isConnected);
+    EXPECT_FALSE(app->isConnected());
     logText.clear();
     for (const char* item : {"FTDNATrees", "MyHeritageTrees", "FTDNASegments"})
         EXPECT_TRUE(run(item));

@@ -25,7 +25,7 @@ TEST_F(WholeRun, StartEveryExportAndQuitChangeNoDataRow) {
     app = std::make_unique<App>(ui, log);
     log.subscribe([this](const QString& text) { logText += text; });
     ASSERT_TRUE(app->RunGuarded([&] { app->Event_Open(); }));
-    ASSERT_TRUE(app->isConnected);
+    ASSERT_TRUE(app->isConnected());
     EXPECT_EQ(runAll(), QStringList{});
     app->MainWindowClosing();
     app.reset();

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         database = desk.makeDatabase();
         ASSERT_TRUE(desk.startWith(database));
-        ASSERT_TRUE(desk.app().isConnected);
+        ASSERT_TRUE(desk.app().isConnected());
         ASSERT_TRUE(desk.ui.messages.isEmpty());
     }
 
@@ -99,8 +99,8 @@ TEST_F(FileCommandsTest, OpenDatabaseCancelledEndsTheApplicationWithItsMessage) 
     EXPECT_EQ(desk.ui.messages, QStringList{kInvalidDatabase});
     EXPECT_EQ(desk.ui.cursor(), Cursor::PointingHand);
     EXPECT_EQ(desk.exitCode, 1);
-    EXPECT_FALSE(desk.app().isConnected);
-    EXPECT_TRUE(desk.app().isClosing);
+    EXPECT_FALSE(desk.app().isConnected());
+    EXPECT_TRUE(desk.app().isClosing());
     // The next start asks for the database again: the options file names none.
     const QStringList lines = optionLines(desk);
     ASSERT_GE(lines.size(), 2);
@@ -131,7 +131,7 @@ TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
     ASSERT_TRUE(trigger("FileOpenDatabase"));
 
     EXPECT_TRUE(desk.ui.messages.isEmpty());
-    EXPECT_TRUE(desk.app().isConnected);
+    EXPECT_TRUE(desk.app().isConnected());
     EXPECT_FALSE(desk.exitCode);
     const QString added = desk.notes().mid(notesBefore.size());
     EXPECT_TRUE(added.startsWith(QStringLiteral("Database: ") + QDir::toNativeSeparators(second) +
@@ -153,7 +153,7 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
     desk.ui.queueFile(broken);
     ASSERT_TRUE(trigger("FileOpenDatabase"));
 
-    EXPECT_FALSE(desk.app().isConnected);
+    EXPECT_FALSE(desk.app().isConnected());
     EXPECT_FALSE(desk.exitCode);
     EXPECT_TRUE(desk.ui.questions.size() == 1u); // no retry question outside start-up
     // The closed database's name is gone from the title and the footer.
@@ -173,7 +173,7 @@ TEST_F(FileCommandsTest, QuitClosesTheWindowAndEndsNormally) {
     desk.window().show();
     ASSERT_TRUE(trigger("FileQuit"));
     EXPECT_EQ(desk.exitCode, 0);
-    EXPECT_TRUE(desk.app().isClosing);
+    EXPECT_TRUE(desk.app().isClosing());
     EXPECT_FALSE(desk.window().isVisible());
     EXPECT_TRUE(desk.ui.messages.isEmpty());
     // The options stay: quitting is not a failure.

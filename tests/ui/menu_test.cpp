@@ -122,7 +122,7 @@ TEST_F(MenuTest, EveryCommandItemHasAHandlerAndEverythingStaysEnabled) {
     EXPECT_EQ(handlers.size(), 20);
 
     // Not connected: nothing has been opened yet.
-    ASSERT_FALSE(desk.app().isConnected);
+    ASSERT_FALSE(desk.app().isConnected());
     expectAllEnabled(desk.window());
 }
 
@@ -198,7 +198,7 @@ TEST_F(MenuTest, QuitItemAndItsShortcutRunTheQuitHandler) {
     QTest::keySequence(&desk.window(), quit->shortcut());
     EXPECT_TRUE(triggered);
     EXPECT_EQ(desk.exitCode, 0);
-    EXPECT_TRUE(desk.app().isClosing);
+    EXPECT_TRUE(desk.app().isClosing());
     EXPECT_FALSE(desk.window().isVisible());
 }
 

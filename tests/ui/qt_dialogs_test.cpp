@@ -225,7 +225,7 @@ TEST_F(QtDialogsTest, FirstStartOutputLocationAndQuitThroughRealDialogs) {
 
     EXPECT_TRUE(window.dispatch(QStringLiteral("FileQuit")));
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(session->app().isClosing);
+    EXPECT_TRUE(session->app().isClosing());
 }
 
 } // namespace
