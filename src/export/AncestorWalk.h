@@ -70,6 +70,9 @@ public:
 
     bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
 
+    // Whether the first lookup read the table into memory (rather than using the statement).
+    bool holdsTableInMemory() const { return store_.has_value(); }
+
 private:
     void chooseWay();
 
