@@ -1,6 +1,9 @@
 #include "export/AncestorWalk.h"
 
+#include "db/ColumnAffinity.h"
 #include "db/Connection.h"
+
+#include <utility>
 
 namespace kinloom::exports {
 
@@ -69,6 +72,63 @@ bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson&
     person.ancestor.AssignData(row, columns_, number, key);
     person.fatherId.assign(row.bytes(columns_.fatherId));
     person.motherId.assign(row.bytes(columns_.motherId));
+    return true;
+}
+
+namespace {
+
+// The same fields, read the same way, as Ancestor::AssignData reads them from a statement's row.
+void assignPerson(FoundPerson& person, const PersonFields& fields, std::int64_t number,
+                  std::string_view key) {
+    Ancestor& a = person.ancestor;
+    a.Seq = number;
+    a.RelativeKey.assign(key);
+    assignGivenName(a.GivenName, fields.given);
+    a.Surname.assign(fields.surname);
+    a.Name.assign(a.GivenName);
+    a.Name.push_back(' ');
+    a.Name.append(a.Surname);
+    if (isBlank(a.Name)) a.Name.assign("Private");
+    a.BirthYear = yearOf(fields.birthdate);
+    a.DeathYear = yearOf(fields.deathdate);
+    a.BirthPlace.assign(fields.birthplace);
+    a.DeathPlace.assign(fields.deathplace);
+    person.fatherId.assign(fields.fatherId);
+    person.motherId.assign(fields.motherId);
+}
+
+// True when the database keeps its texts as UTF-8, the bytes the lookups bind and the rows give.
+bool storesUtf8(Connection& db) {
+    Statement encoding = db.prepare("pragma encoding");
+    return encoding.step() && encoding.bytes(0) == "UTF-8";
+}
+
+} // namespace
+
+PersonsById::PersonsById(Connection& db, std::string table)
+    : db_(db), table_(std::move(table)),
+      lookup_(db, table_, "personId = ? order by rowid limit 1") {}
+
+void PersonsById::chooseWay() {
+    lookup_.throwIfUnprepared();
+    const std::optional<ColumnDeclaration> personId =
+        db_.columnDeclaration(table_.c_str(), "personId");
+    if (personId && comparesTextAsBytes(affinityOf(personId->type), personId->collation) &&
+        storesUtf8(db_)) {
+        PersonStore store;
+        store.load(db_, table_);
+        store_.emplace(std::move(store));
+    }
+    chosen_ = true;
+}
+
+bool PersonsById::find(std::string_view id, std::int64_t number, std::string_view key,
+                       FoundPerson& person) {
+    if (!chosen_) chooseWay();
+    if (!store_) return lookup_.find(id, number, key, person);
+    PersonFields fields;
+    if (!store_->find(id, fields)) return false;
+    assignPerson(person, fields, number, key);
     return true;
 }
 

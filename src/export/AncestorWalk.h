@@ -3,6 +3,7 @@
 #include "db/Statement.h"
 #include "db/DatabaseError.h"
 #include "export/Ancestor.h"
+#include "export/PersonStore.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,9 @@ public:
     bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
     bool find(std::int64_t id, std::int64_t number, std::string_view key, FoundPerson& person);
 
+    // Throws the error that kept the statement from being prepared, as the first lookup would.
+    void throwIfUnprepared() { statement(); }
+
 private:
     Statement& statement(); // throws the error that kept it from being prepared
     bool fetch(std::int64_t number, std::string_view key, FoundPerson& person);
@@ -54,6 +58,31 @@ private:
     bool emptyIdAbsent_ = false;
 };
 
+// Finds persons by personId: the row with the lowest rowid among those whose personId equals the
+// id as SQL's "=" compares them. Where that comparison is byte for byte, the whole table is read
+// into memory at the first lookup (inside the tree query's read transaction, so it holds what the
+// lookups would find) and each lookup is a hash probe; otherwise each lookup runs the statement.
+// Every way throws DatabaseError when the table cannot be read, which stops the command.
+class PersonsById {
+public:
+    // Throws MissingColumnError when the table lacks a column a person's line needs.
+    PersonsById(Connection& db, std::string table);
+
+    bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
+
+    // Whether the first lookup read the table into memory (rather than using the statement).
+    bool holdsTableInMemory() const { return store_.has_value(); }
+
+private:
+    void chooseWay();
+
+    Connection& db_;
+    std::string table_;
+    PersonLookup lookup_;
+    std::optional<PersonStore> store_;
+    bool chosen_ = false;
+};
+
 // The ahnentafel walk: numbers the ancestors of a person upward, father and mother of person n
 // being 2n and 2n + 1, and appends them to the list in the order they are reached (the father's
 // whole line before the mother).
@@ -63,14 +92,14 @@ public:
     // means "no parent" and is not looked up, even where some person has a blank id.
     static constexpr std::int64_t LastExpandedNumber = 25000;
 
-    AncestorWalk(PersonLookup& parents, std::vector<Ancestor>& list)
+    AncestorWalk(PersonsById& parents, std::vector<Ancestor>& list)
         : parents_(parents), list_(list) {}
 
     void ProcessParents(std::string_view fatherId, std::string_view motherId, std::int64_t number,
                         std::string_view key);
 
 private:
-    PersonLookup& parents_;
+    PersonsById& parents_;
     std::vector<Ancestor>& list_;
 };
 

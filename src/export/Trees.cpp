@@ -41,7 +41,7 @@ private:
 // site's pedigree prefix is taken away.
 class MyHeritageBase : public BaseFinder {
 public:
-    MyHeritageBase(const RowSet& tree, PersonLookup& people)
+    MyHeritageBase(const RowSet& tree, PersonsById& people)
         : personUrl_(tree.column("person_url")), people_(people) {}
 
     bool find(const RowSet& tree, std::string_view key, FoundPerson& base) override {
@@ -68,7 +68,7 @@ private:
     }
 
     int personUrl_;
-    PersonLookup& people_;
+    PersonsById& people_;
 };
 
 void writeTree(const std::vector<Ancestor>& ancestors, std::vector<std::size_t>& order,
@@ -94,7 +94,7 @@ class WalkedTreeWriter : public RowWriter {
 public:
     WalkedTreeWriter(Connection& db, const WalkedTreesSource& source, const RowSet& tree)
         : matchId_(tree.column("matchID")),
-          people_(db, source.personTable, "personId = ? order by rowid limit 1"),
+          people_(db, source.personTable),
           walk_(people_, aList_) {
         if (source.basePerson == BasePerson::FirstWithMatchId)
             finder_ = std::make_unique<FtdnaBase>(db);
@@ -118,7 +118,7 @@ public:
 
 private:
     int matchId_;
-    PersonLookup people_;
+    PersonsById people_;
     std::vector<Ancestor> aList_; // the ancestors of the tree being walked; empty between trees
     std::vector<std::size_t> order_;
     AncestorWalk walk_;

@@ -1,0 +1,130 @@
+// Persons found by id from memory must be exactly the rows SQL's own lookup finds: the lowest
+// rowid among the rows whose personId equals the id by "=", with the column's declared type and
+// collation, and every field read the same way.
+#include "ExportFixture.h"
+#include "db/Statement.h"
+#include "export/AncestorWalk.h"
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace kinloom::testing {
+namespace {
+
+using PersonsById = ExportFixture;
+
+// Rows chosen for what a byte-wise lookup could get wrong: the same id at a lower rowid inserted
+// later, ids differing only in letter case or a trailing blank, numbers, a real, a blob, NULL,
+// empty and blank ids, invalid UTF-8; fields holding numbers, NULL and a blob.
+const char* const kRows =
+    "(9, 'A', 'late A', 's', '1 Jan 1850', NULL, 'p', 'q', 'F', 'M'),"
+    "(3, 'A', 'early A', NULL, 1901, 12.5, 'a, b', '\"q\"', 7, x'4d'),"
+    "(4, 'a', 'lower a', 's', '', '', '', '', 'A', ''),"
+    "(5, 'A ', 'A blank', 's', '', '', '', '', ' ', ' '),"
+    "(6, 5, 'int five', 's', '', '', '', '', '', ''),"
+    "(7, '05', 'text 05', 's', '', '', '', '', '', ''),"
+    "(2, 5.0, 'real five', 's', '', '', '', '', '', ''),"
+    "(10, x'41', 'blob A', 's', '', '', '', '', '', ''),"
+    "(11, NULL, 'null id', 's', '', '', '', '', '', ''),"
+    "(12, '', 'empty', 's', '', '', '', '', '', ''),"
+    "(13, ' ', 'blank', 's', '', '', '', '', '', ''),"
+    "(14, cast(x'41ff' as text), 'bad utf-8', cast(x'c328' as text), '', '', '', '', '', ''),"
+    "(15, '\xc3\x85SA', 'upper', 's', '', '', '', '', '', ''),"
+    "(16, '\xc3\xa5sa', 'lower', '<Private>', '', '', '', '', '', '')";
+
+const std::vector<std::string> kProbes = {
+    "A", "a", "A ", " A", "5", "05", "5.0", "5.00", "", " ", "\x41\xff", "\xc3\x85SA",
+    "\xc3\xa5sa", "\xc3\xa5SA", "missing"};
+
+// Many rows of a few ids each, in random storage classes and rowid order.
+QString generatedRows(std::vector<std::string>& probes) {
+    std::mt19937 random(20261213);
+    const char* const ids[] = {"x", "X", "x ", "1", "01", "1.0", "-1", "\xe2\x82\xac", "y\xfe"};
+    std::vector<int> rowids(600);
+    std::iota(rowids.begin(), rowids.end(), 1000);
+    std::shuffle(rowids.begin(), rowids.end(), random);
+    QString sql;
+    for (int i = 0; i < 600; ++i) {
+        const std::string id = ids[random() % std::size(ids)];
+        const QString text = QString::fromLatin1(QByteArray::fromStdString(id).toHex());
+        QString value;
+        switch (random() % 4) {
+        case 0: value = "cast(x'" + text + "' as text)"; break;
+        case 1: value = "x'" + text + "'"; break;
+        case 2: value = "cast(cast(x'" + text + "' as text) as numeric)"; break;
+        default: value = random() % 8 ? "cast(x'" + text + "' as text)" : QString("NULL");
+        }
+        sql += QString(",(%1, %2, 'g%3', 's', '', '', '', '', '%4', '')")
+                   .arg(rowids[static_cast<std::size_t>(i)])
+                   .arg(value)
+                   .arg(i)
+                   .arg(ids[random() % std::size(ids)]);
+        probes.push_back(id);
+    }
+    return sql;
+}
+
+TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
+    const struct {
+        const char* declaration;
+        bool indexed;
+        bool inMemory; // whether bytes alone can decide, so the table is held in memory
+    } cases[] = {
+        {"varchar", true, true},
+        {"varchar", false, true},
+        {"", true, true}, // no type: blob affinity, numbers stay numbers
+        {"text collate binary", true, true},
+        {"integer", true, false},
+        {"numeric", true, false},
+        {"varchar collate nocase", true, false},
+        {"text collate rtrim", true, false},
+    };
+    std::vector<std::string> probes = kProbes;
+    const QString rows = QString(kRows) + generatedRows(probes);
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.declaration) + (c.indexed ? ", indexed" : ", no index"));
+        app->db.execute("drop table if exists T");
+        app->db.execute(QString("create table T (personId %1, given varchar, surname varchar, "
+                                "birthdate varchar, deathdate varchar, birthplace varchar, "
+                                "deathplace varchar, fatherId varchar, motherId varchar)")
+                            .arg(c.declaration)
+                            .toStdString());
+        if (c.indexed) app->db.execute("create index T_personId on T (personId)");
+        app->db.execute(("insert into T (rowid, personId, given, surname, birthdate, deathdate, "
+                         "birthplace, deathplace, fatherId, motherId) values " +
+                         rows)
+                            .toStdString());
+
+        exports::PersonLookup sql(app->db, "T", "personId = ? order by rowid limit 1");
+        exports::PersonsById byId(app->db, "T");
+        std::size_t found = 0;
+        for (const std::string& id : probes) {
+            SCOPED_TRACE(QByteArray::fromStdString(id).toHex().toStdString());
+            exports::FoundPerson expected, actual;
+            const bool sqlFound = sql.find(id, 6, "K", expected);
+            ASSERT_EQ(byId.find(id, 6, "K", actual), sqlFound);
+            if (!sqlFound) continue;
+            ++found;
+            const exports::Ancestor& e = expected.ancestor;
+            const exports::Ancestor& a = actual.ancestor;
+            EXPECT_EQ(a.GivenName, e.GivenName);
+            EXPECT_EQ(a.Name, e.Name);
+            EXPECT_EQ(a.Surname, e.Surname);
+            EXPECT_EQ(a.BirthYear, e.BirthYear);
+            EXPECT_EQ(a.DeathYear, e.DeathYear);
+            EXPECT_EQ(a.BirthPlace, e.BirthPlace);
+            EXPECT_EQ(a.DeathPlace, e.DeathPlace);
+            EXPECT_EQ(a.Seq, 6);
+            EXPECT_EQ(a.RelativeKey, "K");
+            EXPECT_EQ(actual.fatherId, expected.fatherId);
+            EXPECT_EQ(actual.motherId, expected.motherId);
+        }
+        EXPECT_GT(found, 10u); // the probes meet persons, not only misses
+        EXPECT_EQ(byId.holdsTableInMemory(), c.inMemory);
+    }
+}
+
+} // namespace
+} // namespace kinloom::testing
