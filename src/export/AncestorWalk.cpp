@@ -109,12 +109,16 @@ PersonsById::PersonsById(Connection& db, std::string table)
     : db_(db), table_(std::move(table)),
       lookup_(db, table_, "personId = ? order by rowid limit 1") {}
 
-void PersonsById::chooseWay() {
-    lookup_.throwIfUnprepared();
+bool PersonsById::answersFromMemory() {
     const std::optional<ColumnDeclaration> personId =
         db_.columnDeclaration(table_.c_str(), "personId");
-    if (personId && comparesTextAsBytes(affinityOf(personId->type), personId->collation) &&
-        storesUtf8(db_)) {
+    return personId && comparesTextAsBytes(affinityOf(personId->type), personId->collation) &&
+           storesUtf8(db_);
+}
+
+void PersonsById::chooseWay() {
+    lookup_.throwIfUnprepared();
+    if (answersFromMemory()) {
         PersonStore store;
         store.load(db_, table_);
         store_.emplace(std::move(store));
@@ -122,9 +126,25 @@ void PersonsById::chooseWay() {
     chosen_ = true;
 }
 
+bool PersonsById::loadNow(const PersonStore::MatchIdReader& matchIds) {
+    if (chosen_ || !lookup_.prepared()) return false;
+    chosen_ = true;
+    try {
+        if (!answersFromMemory()) return false;
+        PersonStore store;
+        store.load(db_, table_, matchIds);
+        store_.emplace(std::move(store));
+        return true;
+    } catch (const DatabaseError&) {
+        loadError_ = std::current_exception();
+        return false;
+    }
+}
+
 bool PersonsById::find(std::string_view id, std::int64_t number, std::string_view key,
                        FoundPerson& person) {
     if (!chosen_) chooseWay();
+    if (loadError_) std::rethrow_exception(loadError_);
     if (!store_) return lookup_.find(id, number, key, person);
     PersonFields fields;
     if (!store_->find(id, fields)) return false;

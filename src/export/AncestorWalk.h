@@ -6,6 +6,7 @@
 #include "export/PersonStore.h"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,7 @@ public:
 
     // Throws the error that kept the statement from being prepared, as the first lookup would.
     void throwIfUnprepared() { statement(); }
+    bool prepared() const { return statement_.has_value(); }
 
 private:
     Statement& statement(); // throws the error that kept it from being prepared
@@ -70,17 +72,25 @@ public:
 
     bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
 
+    // Before the first lookup: where lookups will answer from memory, reads the table now and
+    // hands its matchids to matchIds on the way (see PersonStore::load), and answers true. False
+    // where they will not, where the table was read already, or where reading it failed: nothing
+    // is thrown here, the first lookup throws what it would have thrown.
+    bool loadNow(const PersonStore::MatchIdReader& matchIds);
+
     // Whether the first lookup read the table into memory (rather than using the statement).
     bool holdsTableInMemory() const { return store_.has_value(); }
 
 private:
     void chooseWay();
+    bool answersFromMemory();
 
     Connection& db_;
     std::string table_;
     PersonLookup lookup_;
     std::optional<PersonStore> store_;
     bool chosen_ = false;
+    std::exception_ptr loadError_; // thrown by every lookup once reading the table failed
 };
 
 // The ahnentafel walk: numbers the ancestors of a person upward, father and mother of person n

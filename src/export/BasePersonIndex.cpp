@@ -19,15 +19,37 @@ constexpr std::string_view kPeople =
 
 BasePersonIndex::BasePersonIndex(Connection& db) {
     collectKeys(db);
+    missing_ = rowids_.size();
     if (rowids_.empty()) return;
     const std::optional<ColumnDeclaration> matchid = db.columnDeclaration("KLIndividual", "matchid");
+    hasColumn_ = matchid.has_value();
     const ColumnAffinity affinity =
         matchid ? affinityOf(matchid->type) : ColumnAffinity::Blob;
-    const std::string collation = matchid ? matchid->collation : "BINARY";
-    if (comparesTextAsBytes(affinity, collation))
+    collation_ = matchid ? matchid->collation : "BINARY";
+    affinity_ = affinityName(affinity);
+    byBytes_ = comparesTextAsBytes(affinity, collation_);
+}
+
+bool BasePersonIndex::offer(std::int64_t rowid, std::string_view matchId) {
+    // Rows come in rowid order, so the first row seen for a key is its base person.
+    const auto it = rowids_.find(matchId);
+    if (it != rowids_.end() && it->second == NotFound) {
+        it->second = rowid;
+        --missing_;
+    }
+    return missing_ > 0;
+}
+
+void BasePersonIndex::findRows(Connection& db) {
+    if (rowids_.empty()) return;
+    // Anything offered before is found again.
+    for (auto& entry : rowids_)
+        entry.second = NotFound;
+    missing_ = rowids_.size();
+    if (byBytes_)
         findRowsByBytes(db);
     else
-        findRowsBySql(db, affinityName(affinity), collation);
+        findRowsBySql(db, affinity_, collation_);
 }
 
 void BasePersonIndex::collectKeys(Connection& db) {
@@ -37,15 +59,9 @@ void BasePersonIndex::collectKeys(Connection& db) {
 }
 
 void BasePersonIndex::findRowsByBytes(Connection& db) {
-    std::size_t missing = rowids_.size();
     Statement people = db.prepare(kPeople);
-    // Rows come in rowid order, so the first row seen for a key is its base person.
-    while (people.step()) {
-        const auto it = rowids_.find(people.bytes(1));
-        if (it == rowids_.end() || it->second != NotFound) continue;
-        it->second = people.int64(0);
-        if (--missing == 0) break;
-    }
+    while (people.step())
+        if (!offer(people.int64(0), people.bytes(1))) break;
 }
 
 // A matchid declared numeric, or with a collation other than BINARY, equals keys whose bytes

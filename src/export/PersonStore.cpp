@@ -90,15 +90,42 @@ PersonStore::Memory::~Memory() {
 #endif
 }
 
-void PersonStore::load(Connection& db, const std::string& table) {
-    std::vector<std::int64_t> wanted = firstRowids(db, table);
-    std::sort(wanted.begin(), wanted.end());
+void PersonStore::load(Connection& db, const std::string& table, const MatchIdReader& matchIds) {
+    const WantedRows wanted(firstRowids(db, table));
     std::size_t slotCount = 1024;
     while (slotCount < 2 * wanted.size())
         slotCount *= 2;
     slots_ = Memory(slotCount * sizeof(Slot));
     slotMask_ = slotCount - 1;
-    readRows(db, table, wanted);
+    readRows(db, table, wanted, matchIds);
+    flushSlots();
+}
+
+PersonStore::WantedRows::WantedRows(std::vector<std::int64_t> rowids) : count_(rowids.size()) {
+    if (rowids.empty()) return;
+    const auto [low, high] = std::minmax_element(rowids.begin(), rowids.end());
+    // Unsigned, so that no range of 64-bit rowids overflows.
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(*low);
+    // A bitmap costs no more than the rowids themselves where they are this dense.
+    if (span / 64 > rowids.size() + 1024) {
+        std::sort(rowids.begin(), rowids.end());
+        sorted_ = std::move(rowids);
+        return;
+    }
+    first_ = *low;
+    bits_.assign(static_cast<std::size_t>(span / 64) + 1, 0);
+    for (const std::int64_t rowid : rowids) {
+        const std::uint64_t at = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(first_);
+        bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+}
+
+bool PersonStore::WantedRows::contains(std::int64_t rowid) const {
+    if (bits_.empty()) return std::binary_search(sorted_.begin(), sorted_.end(), rowid);
+    if (rowid < first_) return false;
+    const std::uint64_t at = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(first_);
+    return at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64)) & 1;
 }
 
 // The lowest rowid of every id. The lookup "personId = ?" finds its rows through the personId
@@ -121,20 +148,29 @@ std::vector<std::int64_t> PersonStore::firstRowids(Connection& db, const std::st
     return rowids;
 }
 
-// One pass over the table in rowid order, alongside the wanted rowids in the same order.
-void PersonStore::readRows(Connection& db, const std::string& table,
-                           const std::vector<std::int64_t>& wanted) {
-    if (wanted.empty()) return;
-    Statement rows = db.prepare("select rowid, personId, given, surname, birthdate, deathdate, "
-                                "birthplace, deathplace, fatherId, motherId from " +
-                                table + " where typeof(personId) = 'text' order by rowid");
-    auto next = wanted.begin();
-    while (next != wanted.end() && rows.step()) {
+// One pass over the table in rowid order, keeping the wanted rows.
+void PersonStore::readRows(Connection& db, const std::string& table, const WantedRows& wanted,
+                           const MatchIdReader& matchIds) {
+    const bool withMatchIds = static_cast<bool>(matchIds);
+    bool readingMatchIds = withMatchIds;
+    std::size_t missing = wanted.size();
+    if (missing == 0 && !readingMatchIds) return;
+    const std::string columns = "select rowid, personId, given, surname, birthdate, deathdate, "
+                                "birthplace, deathplace, fatherId, motherId";
+    const std::string sql =
+        withMatchIds
+            ? columns + ", typeof(personId) = 'text', matchid, typeof(matchid) = 'text' from " +
+                  table +
+                  " where typeof(personId) = 'text' or typeof(matchid) = 'text' order by rowid"
+            : columns + " from " + table + " where typeof(personId) = 'text' order by rowid";
+    Statement rows = db.prepare(sql);
+    while ((missing > 0 || readingMatchIds) && rows.step()) {
         const std::int64_t rowid = rows.int64(0);
-        while (next != wanted.end() && *next < rowid)
-            ++next;
-        if (next == wanted.end() || *next != rowid) continue;
-        ++next;
+        if (readingMatchIds && rows.int64(12) != 0)
+            readingMatchIds = matchIds(rowid, rows.bytes(11));
+        if (missing == 0 || !wanted.contains(rowid)) continue;
+        if (withMatchIds && rows.int64(10) == 0) continue; // a row read for its matchid only
+        --missing;
         std::string_view values[kValueCount];
         for (int i = 0; i < kValueCount; ++i)
             values[i] = rows.bytes(1 + i);
@@ -158,12 +194,38 @@ void PersonStore::add(const std::string_view (&values)[kValueCount]) {
         out = putValue(out, value);
     blockUsed_ += size;
 
-    Slot* table = reinterpret_cast<Slot*>(slots_.data());
-    std::size_t at = slot.hash & slotMask_;
-    while (table[at].block != 0)
-        at = (at + 1) & slotMask_;
-    table[at] = slot;
+    placeSlot(slot);
     ++persons_;
+}
+
+void PersonStore::placeSlot(const Slot& slot) {
+    Slot* table = reinterpret_cast<Slot*>(slots_.data());
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&table[slot.hash & slotMask_], 1);
+#endif
+    const std::size_t next = pendingCount_ % kPendingSlots;
+    if (pendingCount_ >= kPendingSlots) {
+        const Slot& due = pending_[next];
+        std::size_t at = due.hash & slotMask_;
+        while (table[at].block != 0)
+            at = (at + 1) & slotMask_;
+        table[at] = due;
+    }
+    pending_[next] = slot;
+    ++pendingCount_;
+}
+
+void PersonStore::flushSlots() {
+    Slot* table = reinterpret_cast<Slot*>(slots_.data());
+    const std::size_t first = pendingCount_ > kPendingSlots ? pendingCount_ - kPendingSlots : 0;
+    for (std::size_t i = first; i < pendingCount_; ++i) {
+        const Slot& due = pending_[i % kPendingSlots];
+        std::size_t at = due.hash & slotMask_;
+        while (table[at].block != 0)
+            at = (at + 1) & slotMask_;
+        table[at] = due;
+    }
+    pendingCount_ = 0;
 }
 
 bool PersonStore::find(std::string_view id, PersonFields& fields) const {

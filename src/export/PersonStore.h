@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,15 @@ public:
     PersonStore(PersonStore&&) noexcept = default;
     PersonStore& operator=(PersonStore&&) noexcept = default;
 
+    // Receives, in rowid order, the rowid and the matchid of each row whose matchid is stored as
+    // text, while it answers true.
+    using MatchIdReader = std::function<bool(std::int64_t rowid, std::string_view matchId)>;
+
     // Reads the table inside the caller's read transaction, so it holds what lookups would find.
-    // Throws DatabaseError when the table or its personId index cannot be read.
-    void load(Connection& db, const std::string& table);
+    // The pass over the table also hands the matchids to matchIds, when given, so that a caller
+    // who needs them reads the table once. Throws DatabaseError when the table or its personId
+    // index cannot be read.
+    void load(Connection& db, const std::string& table, const MatchIdReader& matchIds = {});
 
     // False when no person has that id.
     bool find(std::string_view id, PersonFields& fields) const;
@@ -72,9 +79,29 @@ private:
         std::size_t size_ = 0;
     };
 
+    // The rowids of the rows to keep, as a bitmap over their range where they are dense enough,
+    // else sorted.
+    class WantedRows {
+    public:
+        explicit WantedRows(std::vector<std::int64_t> rowids);
+        bool contains(std::int64_t rowid) const;
+        std::size_t size() const { return count_; }
+
+    private:
+        std::vector<std::int64_t> sorted_;
+        std::vector<std::uint64_t> bits_;
+        std::int64_t first_ = 0;
+        std::size_t count_ = 0;
+    };
+
     std::vector<std::int64_t> firstRowids(Connection& db, const std::string& table) const;
-    void readRows(Connection& db, const std::string& table, const std::vector<std::int64_t>& wanted);
+    void readRows(Connection& db, const std::string& table, const WantedRows& wanted,
+                  const MatchIdReader& matchIds);
     void add(const std::string_view (&values)[9]);
+    // Slots are written a few records late, after their place in the table has been asked for
+    // ahead: the table is far larger than the caches and the slots are spread at random.
+    void placeSlot(const Slot& slot);
+    void flushSlots();
     const Slot* slotTable() const { return reinterpret_cast<const Slot*>(slots_.data()); }
 
     std::vector<Memory> blocks_;
@@ -82,6 +109,9 @@ private:
     Memory slots_{0};
     std::size_t slotMask_ = 0;
     std::size_t persons_ = 0;
+    static constexpr std::size_t kPendingSlots = 8;
+    Slot pending_[kPendingSlots] = {};
+    std::size_t pendingCount_ = 0;
 };
 
 } // namespace kinloom::exports

@@ -25,16 +25,31 @@ public:
 // FTDNA: the first KLIndividual row whose matchid is the tree's match key.
 class FtdnaBase : public BaseFinder {
 public:
-    explicit FtdnaBase(Connection& db) : index_(db), byRowid_(db, "KLIndividual", "rowid = ?") {}
+    FtdnaBase(Connection& db, PersonsById& people)
+        : db_(db), people_(people), index_(db), byRowid_(db, "KLIndividual", "rowid = ?") {}
 
     bool find(const RowSet&, std::string_view key, FoundPerson& base) override {
+        if (!indexed_) {
+            indexed_ = true;
+            // Where the persons are read into memory, that one pass over the table also finds
+            // the base persons.
+            const bool offered =
+                index_.takesOfferedRows() &&
+                people_.loadNow([this](std::int64_t rowid, std::string_view matchId) {
+                    return index_.offer(rowid, matchId);
+                });
+            if (!offered) index_.findRows(db_);
+        }
         const std::optional<std::int64_t> rowid = index_.rowidFor(key);
         return rowid && byRowid_.find(*rowid, 1, key, base);
     }
 
 private:
+    Connection& db_;
+    PersonsById& people_;
     BasePersonIndex index_;
     PersonLookup byRowid_;
+    bool indexed_ = false;
 };
 
 // MyHeritage: the MH_Ancestors person whose id starts the match's pedigree address once the
@@ -97,7 +112,7 @@ public:
           people_(db, source.personTable),
           walk_(people_, aList_) {
         if (source.basePerson == BasePerson::FirstWithMatchId)
-            finder_ = std::make_unique<FtdnaBase>(db);
+            finder_ = std::make_unique<FtdnaBase>(db, people_);
         else
             finder_ = std::make_unique<MyHeritageBase>(tree, people_);
     }
