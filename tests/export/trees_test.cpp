@@ -488,7 +488,9 @@ TEST_F(TreesExport, BlankParentIdsMeanNoParentEvenWhereAPersonHasABlankId) {
 
 TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
     // An older KLIndividual may declare matchid otherwise: the base person is the lowest rowid
-    // whose matchid equals the tree's key by SQL's "=", conversions and collation included.
+    // whose matchid equals the tree's key by SQL's "=", conversions and collation included. Where
+    // it compares bytes, the pass that reads the persons into memory finds the base persons too:
+    // also those whose personId is no text, and among rowids far apart.
     const QString declaration = QString::fromStdString(
         schema::createStatement(schema::table("KLIndividual")));
     const struct {
@@ -496,6 +498,8 @@ TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
         const char* treeKeys;
         const char* people; // (rowid, matchid, given)
         const char* expected;
+        const char* personId = "'P' || column1"; // SQL over the row's values
+        const char* motherId = "''";
     } cases[] = {
         {"matchid integer", "('0123'), ('123')",
          "(3, 'x123', 'Text'), (5, '0123', 'Int'), (6, 123, 'Later')",
@@ -504,16 +508,24 @@ TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
          "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')", "ABC,1,Lower ,Lower,,0,\"\",0,\"\"\n"},
         {"matchid varchar", "('ABC')", "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')",
          "ABC,1,Upper ,Upper,,0,\"\",0,\"\"\n"},
+        {"matchid varchar", "('K'), ('L')",
+         "(2, 'K', 'NullId'), (4, 'L', 'IntId'), (6, 'K', 'Later'), (8, 'L', 'Later')",
+         "K,1,NullId ,NullId,,0,\"\",0,\"\"\nL,1,IntId ,IntId,,0,\"\",0,\"\"\n",
+         "iif(column1 = 2, NULL, iif(column1 = 4, 4, 'P' || column1))"},
+        {"matchid varchar", "('K')",
+         "(-9000000000000, 'K', 'Low'), (5, 'x', 'Middle'), (9000000000000, 'K', 'High')",
+         "K,1,Low ,Low,,0,\"\",0,\"\"\nK,3,High ,High,,0,\"\",0,\"\"\n", "'P' || column1",
+         "iif(column1 < 0, 'P9000000000000', '')"},
     };
     open();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.matchid);
+        SCOPED_TRACE(std::string(c.matchid) + " " + c.people);
         fill("delete from KLTree; drop table KLIndividual;" +
              QString(declaration).replace("matchid varchar", c.matchid) + ";" +
              "insert into KLTree (matchID) select column1 from (values " + c.treeKeys + ");" +
              "update KLTree set source = 'FTDNA';" +
-             "insert into KLIndividual (rowid, matchid, given, personId) select column1, column2, "
-             "column3, 'P' || column1 from (values " +
+             "insert into KLIndividual (rowid, matchid, given, personId, motherId) select "
+             "column1, column2, column3, " + c.personId + ", " + c.motherId + " from (values " +
              c.people + ")");
         run("FTDNATrees");
         EXPECT_EQ(QString(readFile("FTDNA_Trees.csv")), QString(kHeader + c.expected));
