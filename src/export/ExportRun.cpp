@@ -133,7 +133,7 @@ private:
         const bool written = writeRows(rows, out, [&] {
             out.flush();
             parts->addRow(row, countRecords(row));
-            row.clear();
+            row.resize(0); // keeps its room for the next row
             device.seek(0);
         });
         if (!written) {

@@ -28,6 +28,8 @@ QString fileError(const QString& what, const QString& path, const QString& reaso
 } // namespace
 
 qint64 countRecords(const QByteArray& bytes) {
+    // Most rows hold no quoted field: then every line feed ends a record.
+    if (!bytes.contains('"')) return bytes.count('\n');
     qint64 records = 0;
     bool quoted = false;
     for (const char c : bytes) {
@@ -68,7 +70,8 @@ void PartFiles::startPart() {
                                   staged->file->errorString())
                             .toStdString());
     parts_.push_back(std::move(staged));
-    pending_ = header_;
+    pending_.reserve(PendingLimit);
+    pending_.append(header_);
 }
 
 void PartFiles::flushPending() {
@@ -77,7 +80,7 @@ void PartFiles::flushPending() {
         throw FileError(fileError(QStringLiteral("Could not write"), file.fileName(),
                                   file.errorString())
                             .toStdString());
-    pending_.clear();
+    pending_.resize(0); // keeps its room for the next bytes
 }
 
 void PartFiles::addRow(const QByteArray& bytes, qint64 records) {
