@@ -50,8 +50,9 @@ PartFiles::PartFiles(QString folder, QString stem, QByteArray header, qint64 lim
                      Complaint complain)
     : folder_(std::move(folder)), stem_(std::move(stem)), header_(std::move(header)),
       limit_(limit), complain_(std::move(complain)) {
-    // The temporary files are named after "<stem>.csv", so the clean-up every export of that
-    // name does removes those a killed run left.
+    // Where the system gives no anonymous temporary file, the parts' temporary files are named
+    // "<stem>.csv.XXXXXX", like those of a file written whole: the same clean-up removes those a
+    // killed run left.
     ExportFile::removeStaleTemporaryFiles(folder_ + QLatin1Char('/') + stem_ +
                                           QStringLiteral(".csv"));
     startPart();
