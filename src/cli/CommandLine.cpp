@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <limits>
+
 namespace kinloom::cli {
 
 namespace {
@@ -18,6 +20,16 @@ bool takeValue(const QStringList& args, qsizetype& i, const QString& option, QSt
     if (value.isEmpty()) throw UsageError((option + QStringLiteral(" needs a value")).toStdString());
     return true;
 }
+// A whole number from 1 to most, for an option that counts something.
+qint64 positiveNumber(const QString& option, const QString& value, qint64 most) {
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok || number < 1 || number > most)
+        throw UsageError((option + QStringLiteral(" needs a whole number from 1 to ") +
+                          QString::number(most) + QStringLiteral(", not ") + value)
+                             .toStdString());
+    return number;
+}
 } // namespace
 
 Invocation parseArguments(const QStringList& args) {
@@ -31,6 +43,11 @@ Invocation parseArguments(const QStringList& args) {
                 optionsEnded = true;
             } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
                 run.help = true;
+            } else if (QString value; takeValue(args, i, QStringLiteral("--split-lines"), value)) {
+                run.splitLines = positiveNumber(QStringLiteral("--split-lines"), value,
+                                                std::numeric_limits<qint64>::max());
+            } else if (takeValue(args, i, QStringLiteral("--jobs"), value)) {
+                run.jobs = static_cast<int>(positiveNumber(QStringLiteral("--jobs"), value, MostJobs));
             } else if (!takeValue(args, i, QStringLiteral("--db"), run.database) &&
                        !takeValue(args, i, QStringLiteral("--out"), run.outputFolder)) {
                 throw UsageError(("Unknown option " + arg).toStdString());
@@ -57,7 +74,7 @@ Invocation parseArguments(const QStringList& args) {
 
 QString helpText() {
     QString text = QStringLiteral(
-        "Usage: kinloom-extract --db FILE --out DIR [NAME ...]\n"
+        "Usage: kinloom-extract --db FILE --out DIR [--split-lines N] [--jobs N] [NAME ...]\n"
         "\n"
         "Writes the Pedigrix-compatible CSV exports of a Kinloom database into DIR, exactly as\n"
         "the desktop program's menu commands do, and prints the status log on standard output.\n"
@@ -72,9 +89,23 @@ QString helpText() {
     text += QStringLiteral(
         "\n"
         "Options:\n"
-        "  --db FILE   the Kinloom database file\n"
-        "  --out DIR   the folder the CSV files are written to\n"
-        "  --help      this text\n"
+        "  --db FILE          the Kinloom database file\n"
+        "  --out DIR          the folder the CSV files are written to\n"
+        "  --split-lines N    a file of more than N records is written in parts of at most N\n"
+        "                     records, NAME_1.csv, NAME_2.csv, ..., each with the header line.\n"
+        "                     A record is never cut (a quoted field may hold a line break), and\n"
+        "                     the ancestors of one match stay in one part of a Trees file (a\n"
+        "                     part is longer only when one match alone has more). A file of at\n"
+        "                     most N records is written whole as NAME.csv. Parts or a whole file\n"
+        "                     left by an earlier run are removed, and the status log names\n"
+        "                     each part written.\n"
+        "  --jobs N           runs N exports at a time, each on its own database connection\n"
+        "                     (default: one per processor core; 1 runs them one after another).\n"
+        "                     The output, the files and the exit status are the same for every N.\n"
+        "  --help             this text\n"
+        "\n"
+        "Example: every export, files of at most 100000 records, two at a time:\n"
+        "  kinloom-extract --db Kinloom.db --out exports --split-lines 100000 --jobs 2\n"
         "\n"
         "Exit status: 0 when every export ran without an error, 1 after a database or file\n"
         "error (its message on standard error), 2 for a usage error.\n");

@@ -10,11 +10,16 @@
 
 namespace kinloom::cli {
 
+// The most exports --jobs runs at a time.
+inline constexpr int MostJobs = 64;
+
 struct Invocation {
     bool help = false;
     QString database;
     QString outputFolder;
     std::vector<const exports::ExportCommand*> exports; // in the order they run
+    std::optional<qint64> splitLines;                   // --split-lines: records per part
+    int jobs = 0;                                       // --jobs; 0: one per core
 };
 
 // Reads the arguments (program name excluded). Throws UsageError for anything it cannot take.

@@ -3,11 +3,15 @@
 #include "app/App.h"
 #include "export/AppExports.h"
 #include "cli/CommandLine.h"
+#include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/StopSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -24,6 +28,22 @@ int usageFailure(const QString& message) {
     printTo(stderr, QStringLiteral("kinloom-extract: ") + message +
                         QStringLiteral("\nTry kinloom-extract --help.\n"));
     return UsageFailure;
+}
+// Runs the exports one after another on the application's connection. False when the
+// application must end (an error nobody handled, already reported).
+bool runInTurn(App& app, const Invocation& run) {
+    for (const exports::ExportCommand* command : run.exports) {
+        if (StopSignals::received()) break;
+        const auto runOne = [&] {
+            exports::ExportHooks hooks;
+            hooks.stopRequested = [] { return StopSignals::received() != 0; };
+            exports::ExportContext context = exports::contextOf(app, std::move(hooks));
+            context.splitLines = run.splitLines;
+            exports::runExport(context, *command);
+        };
+        if (!app.RunGuarded(runOne)) return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -81,18 +101,15 @@ int runExtract(const QStringList& arguments) {
         stopSignals.watch(nullptr);
         app.MainWindowClosing();
     };
-    for (const exports::ExportCommand* command : run.exports) {
-        if (StopSignals::received()) break;
-        const auto runOne = [&] {
-            exports::ExportHooks hooks;
-            hooks.stopRequested = [] { return StopSignals::received() != 0; };
-            exports::ExportContext context = exports::contextOf(app, std::move(hooks));
-            exports::runExport(context, *command);
-        };
-        if (!app.RunGuarded(runOne)) {
-            close();
-            return StopSignals::received() ? StopSignals::exitStatus() : Failure;
-        }
+    const int workers = std::min<qsizetype>(
+        run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
+        static_cast<qsizetype>(run.exports.size()));
+    std::optional<bool> carriedOn;
+    if (workers > 1) carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines);
+    if (!carriedOn) carriedOn = runInTurn(app, run);
+    if (!*carriedOn) {
+        close();
+        return StopSignals::received() ? StopSignals::exitStatus() : Failure;
     }
     close();
     if (StopSignals::received()) {

@@ -8,14 +8,17 @@
 namespace kinloom::cli {
 
 namespace {
-volatile std::sig_atomic_t receivedSignal = 0;
-std::atomic<const Connection*> watched{nullptr};
+// Read by the threads of concurrent exports as well as set by the handler.
+std::atomic<int> receivedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler sets it without a lock");
+std::atomic<const Connection*> watched[StopSignals::Slots] = {};
 static_assert(std::atomic<const Connection*>::is_always_lock_free,
               "the signal handler reads the watched connection without a lock");
 
 extern "C" void onStopSignal(int signal) {
     receivedSignal = signal;
-    if (const Connection* connection = watched.load()) connection->interrupt();
+    for (const auto& slot : watched)
+        if (const Connection* connection = slot.load()) connection->interrupt();
 }
 } // namespace
 
@@ -25,12 +28,12 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
-    watched.store(nullptr);
+    for (auto& slot : watched) slot.store(nullptr);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
 
-void StopSignals::watch(const Connection* connection) { watched.store(connection); }
+void StopSignals::watch(int slot, const Connection* connection) { watched[slot].store(connection); }
 
 int StopSignals::received() { return receivedSignal; }
 

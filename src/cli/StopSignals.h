@@ -17,7 +17,10 @@ public:
 
     // The statement running on this connection is interrupted when a signal arrives, so a long
     // query (a sort before the first row) stops too. Pass nullptr before the connection closes.
-    void watch(const Connection* connection);
+    // Exports that run at the same time each have a slot of their own (1 to Slots - 1).
+    static constexpr int Slots = 65;
+    void watch(const Connection* connection) { watch(0, connection); }
+    void watch(int slot, const Connection* connection);
 
     // The signal that asked the run to stop, or 0.
     static int received();

@@ -23,10 +23,15 @@ struct ExportHooks {
     // Told after every row (or tree) read: how many are done, and of how many where that is
     // known without an extra pass over the data.
     std::function<void(qint64 done, std::optional<qint64> total)> progress;
+    // Given the step that puts a finished export's file (or parts) in place of the earlier ones.
+    // Empty: the step runs at once. A caller that runs several exports at a time keeps it until
+    // every export before this one has finished, and drops it unrun (so the earlier files stay)
+    // when the run ends before then. The step throws FileError when it fails.
+    std::function<void(std::function<void()> step)> putInPlace;
 };
 
 // Everything an export uses, and nothing else: the connection, the status log, the dialog seam,
-// the output folder, where its file goes, and the hooks.
+// the output folder, where its file goes, the hooks and how long a file may grow.
 struct ExportContext {
     Connection* database = nullptr; // nothing while no database is connected
     StatusLog& log;
@@ -35,6 +40,9 @@ struct ExportContext {
     std::function<QString()> outputFolder;
     OutputFactory openOutput;
     ExportHooks hooks = {};
+    // More than this many records go into parts of at most this many ("<stem>_1.csv", ...);
+    // nothing: one file, however long.
+    std::optional<qint64> splitLines = {};
 
     bool stopRequested() const { return hooks.stopRequested && hooks.stopRequested(); }
 };

@@ -2,6 +2,9 @@
 
 #include "app/App.h"
 #include "db/DatabaseError.h"
+#include "export/PartFiles.h"
+
+#include <QBuffer>
 
 namespace kinloom::exports {
 
@@ -72,13 +75,21 @@ private:
     }
 
     QString targetPath() const {
-        return context_.outputFolder() + QLatin1Char('/') + command_.fileName();
+        return outputFolder() + QLatin1Char('/') + command_.fileName();
     }
 
     void nothingFound(bool failed) {
         // A failed query (a locked or damaged database, or none connected) says nothing about
         // the data: an earlier file stays. Only a real empty result leaves an empty file.
-        if (!failed && plan_.emptyResultLeavesEmptyFile) context_.openOutput(targetPath())->commit();
+        if (!failed && plan_.emptyResultLeavesEmptyFile) {
+            std::shared_ptr<ExportOutput> output = context_.openOutput(targetPath());
+            // An empty file is a single part: no part of an earlier split run stays beside it.
+            putInPlace([output, folder = outputFolder(), stem = command_.stem(),
+                        parted = context_.splitLines.has_value()] {
+                output->commit();
+                if (parted) PartFiles::removeParts(folder, stem, 0);
+            });
+        }
         context_.log.append(QStringLiteral("No %1 %2 found")
                                 .arg(QString::fromLatin1(command_.service),
                                      QString::fromLatin1(command_.kind)));
@@ -86,38 +97,106 @@ private:
     }
 
     void writeFile(RowSet& rows) {
+        if (context_.splitLines) return writeParts(rows, *context_.splitLines);
         std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath());
         CsvWriter out(output->device(), command_.fileName());
+        writeHeader(out);
+        if (!writeRows(rows, out, [] {})) {
+            output.reset();
+            return notWritten();
+        }
+        out.flush();
+        putInPlace([output = std::shared_ptr<ExportOutput>(std::move(output))] { output->commit(); });
+        if (plan_.endsDotLine) context_.log.append(nativeEol());
+        finish(counted_);
+    }
+
+    // Each row is written on its own into memory, where its records are counted, and then goes
+    // to the part it fits in. This costs a copy per row, which the path without parts never pays.
+    void writeParts(RowSet& rows, qint64 limit) {
+        QByteArray header;
+        {
+            QBuffer device(&header);
+            device.open(QIODevice::WriteOnly);
+            CsvWriter out(device, command_.fileName());
+            writeHeader(out);
+            out.flush();
+        }
+        UserInterface& ui = context_.ui;
+        auto parts = std::make_shared<PartFiles>(
+            outputFolder(), command_.stem(), header, limit,
+            [&ui](const QString& message) { showMessage(ui, message); });
+        QByteArray row;
+        QBuffer device(&row);
+        device.open(QIODevice::WriteOnly);
+        CsvWriter out(device, command_.fileName());
+        const bool written = writeRows(rows, out, [&] {
+            out.flush();
+            parts->addRow(row, countRecords(row));
+            row.resize(0); // keeps its room for the next row
+            device.seek(0);
+        });
+        if (!written) {
+            parts.reset();
+            return notWritten();
+        }
+        putInPlace([parts] { parts->commit(); });
+        const std::vector<PartFiles::Part> named = parts->parts();
+        // A file that fits the limit is reported as it is without parts; a split one lists its
+        // parts on lines of their own before the count.
+        if (plan_.endsDotLine || (named.size() > 1 && dotted_)) context_.log.append(nativeEol());
+        if (named.size() > 1)
+            for (const PartFiles::Part& part : named)
+                context_.log.append(QStringLiteral("Wrote %1 (%2 records)")
+                                        .arg(part.fileName)
+                                        .arg(part.records) +
+                                    nativeEol());
+        finish(counted_);
+    }
+
+    void writeHeader(CsvWriter& out) {
         // The titles hold no comma of their own; each becomes one field.
         for (const QString& title : plan_.header.split(QLatin1Char(',')))
             out.text(title);
         out.endLine();
+    }
+
+    // Writes every row, calling afterRow after each. False when the command stopped (the stop
+    // hook, or a database error that stops it); the caller then drops its output and reports
+    // the file as not written.
+    template <typename AfterRow>
+    bool writeRows(RowSet& rows, CsvWriter& out, AfterRow afterRow) {
         try {
             const std::unique_ptr<RowWriter> writer = plan_.bind(context_, rows);
             while (!rows.AfterLastRow()) {
                 if (context_.stopRequested()) throw Stopped{};
                 writeRow(*writer, rows, out);
+                afterRow();
                 rows.MoveNext();
             }
         } catch (const Stopped&) {
-            output.reset();
-            return notWritten();
+            return false;
         } catch (const DatabaseError& error) {
             // A step cut short by the stop is the stop itself.
             const bool stopping = context_.stopRequested();
             if (!stopping && !plan_.databaseErrorStopsCommand) throw;
-            output.reset();
             // The first failure is told once: every later row would most likely fail the same
             // way, and the rows written so far are not the whole export.
             if (!stopping) reportDatabaseError(context_, error);
-            return notWritten();
+            return false;
         }
         rows.Close();
-        out.flush();
-        output->commit();
-        if (plan_.endsDotLine) context_.log.append(nativeEol());
-        finish(counted_);
+        return true;
     }
+
+    void putInPlace(std::function<void()> step) {
+        if (context_.hooks.putInPlace)
+            context_.hooks.putInPlace(std::move(step));
+        else
+            step();
+    }
+
+    QString outputFolder() const { return context_.outputFolder(); }
 
     void writeRow(RowWriter& writer, const RowSet& row, CsvWriter& out) {
         ++read_;

@@ -39,6 +39,9 @@ TEST_F(ExtractCli, UsageErrorsExitWithTwoAndCreateNothing) {
         {"--db", db, "--out", out, "FTDNA_Nothing"}, // unknown export
         {"--db", missing, "--out", out},             // database that does not exist
         {"--db"},                                    // option without its value
+        {"--db", db, "--out", out, "--jobs", "0"},   // no export at all at a time
+        {"--db", db, "--out", out, "--split-lines=ten"},
+        {"--db", db, "--out", out, "--split-lines", "-5"},
     };
     for (const QStringList& arguments : cases) {
         const ToolResult result = extract(arguments);
@@ -51,6 +54,8 @@ TEST_F(ExtractCli, UsageErrorsExitWithTwoAndCreateNothing) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("kinloom-extract --db FILE --out DIR"));
     EXPECT_TRUE(help.out.contains("MyHeritage_Trees"));
+    EXPECT_TRUE(help.out.contains("--split-lines N"));
+    EXPECT_TRUE(help.out.contains("--jobs N"));
 }
 
 TEST_F(ExtractCli, PrintsExactlyTheStatusLogAndWritesTheFiles) {

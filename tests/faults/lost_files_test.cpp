@@ -223,6 +223,38 @@ TEST_F(InterruptedRun, SignalsDropTheUnfinishedFileAndKillLeavesOneTheNextRunRem
     EXPECT_EQ(readBytes(file).count('\n'), 600001);
 }
 
+TEST_F(InterruptedRun, ASignalDuringASplitExportBesideAnotherKeepsTheEarlierParts) {
+    const QStringList earlier = {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv"};
+    for (const QString& name : earlier) writeBytes(outDir + "/" + name, name.toUtf8());
+    // The parts go into temporary files that may have no name yet; an open file in the output
+    // folder shows that the export is under way.
+    const auto writing = [&](qint64 pid) {
+        const QDir fds(QString("/proc/%1/fd").arg(pid));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget().startsWith(QDir(outDir).canonicalPath() + "/")) return true;
+        return false;
+    };
+    QProcess process;
+    process.start(KINLOOM_EXTRACT_PATH, {"--db", dbPath, "--out", outDir, "--jobs", "2",
+                                         "--split-lines", "100000", "FTDNA_Segments",
+                                         "23andMe_Relatives"});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    bool seen = false;
+    while (clock.elapsed() < 30000 && !(seen = writing(process.processId())) &&
+           !process.waitForFinished(0))
+        QThread::usleep(200);
+    ASSERT_TRUE(seen) << "the export ended before it was seen";
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 130) << process.readAllStandardError().toStdString();
+    // The first export was stopped: as in a run in turn, nothing after it is told.
+    EXPECT_TRUE(process.readAllStandardOutput().endsWith(
+        "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n----------\n"));
+    EXPECT_EQ(entries(outDir), earlier);
+    for (const QString& name : earlier) EXPECT_EQ(readBytes(outDir + "/" + name), name.toUtf8());
+}
 #endif // KINLOOM_NO_TMPFILE_SHIM
 
 // --- a database that can only be read

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "export/ExportCatalog.h"
+
+#include <optional>
+#include <vector>
+
+namespace kinloom {
+class App;
+}
+
+namespace kinloom::cli {
+
+class StopSignals;
+
+// Runs the exports several at a time, each worker on a connection of its own to the
+// application's database (the schema step has run on the application's connection before).
+// What each export says (its status log, its messages) is kept and told in the order given, as
+// soon as every export before it has been told, and its file is put in place at that moment.
+// So standard output, standard error, the files and the exit status are those of a run of the
+// same exports one after another:
+// - an error that ends the application (an unhandled one) ends the run where a run in turn would
+//   end: the exports before it are told and kept, the exports after it, which a run in turn
+//   would not have started, are stopped, their files dropped unseen and their words untold;
+// - a stop signal ends it after the first export it stopped, as a run in turn does (exports that
+//   finished later in the order are dropped too: a run in turn would not have started them).
+// Answers false when the application must end (the error has been reported through the
+// application's handler of last resort); nothing when no second connection could be opened, so
+// the caller runs the exports in turn instead.
+std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
+                                    const std::vector<const exports::ExportCommand*>& commands,
+                                    int workers, std::optional<qint64> splitLines);
+
+} // namespace kinloom::cli

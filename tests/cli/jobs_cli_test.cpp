@@ -1,0 +1,113 @@
+// Exports run several at a time tell and write exactly what a run one after another does.
+#include "ScriptedUserInterface.h" // prints QStrings in failures
+#include "TempHome.h"
+#include "TestDatabase.h"
+#include "ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace kinloom::testing {
+namespace {
+
+ToolResult extract(const QStringList& arguments) {
+    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
+}
+
+// Every file of a folder with its bytes, for comparing two output folders.
+std::map<QString, QByteArray> contents(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        files[name] = file.readAll();
+    }
+    return files;
+}
+
+void plant(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+class Jobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = home.makeFolder("db") + "/sample.db";
+        const ToolResult made = runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE),
+                                        {"--out", db, "--scale", "1"});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
+
+    // Runs the same exports one after another and `jobs` at a time, each into a folder of its
+    // own that starts with `planted`, and expects the same words, status and files.
+    void expectSameAsInTurn(const QStringList& arguments, const QString& jobs,
+                            const std::map<QString, QByteArray>& planted = {}) {
+        SCOPED_TRACE((arguments.join(' ') + " --jobs " + jobs).toStdString());
+        const QString inTurn = home.home() + "/in turn " + QString::number(++runs);
+        const QString together = home.home() + "/together " + QString::number(runs);
+        for (const auto& [name, content] : planted) {
+            plant(inTurn + "/" + name, content);
+            plant(together + "/" + name, content);
+        }
+        const ToolResult one = extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
+        const ToolResult many = extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
+        EXPECT_EQ(many.out, one.out);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(many.exitCode, one.exitCode);
+        EXPECT_EQ(contents(together), contents(inTurn));
+        lastRun = one;
+        lastFolder = together;
+    }
+
+    TempHome home;
+    QString db;
+    int runs = 0;
+    ToolResult lastRun;
+    QString lastFolder;
+};
+
+TEST_F(Jobs, TellAndWriteWhatARunInTurnDoes) {
+    for (const char* jobs : {"2", "5", "64"}) expectSameAsInTurn({}, jobs);
+    EXPECT_EQ(lastRun.exitCode, 0) << lastRun.err.toStdString();
+    EXPECT_EQ(contents(lastFolder).size(), 17u);
+    // The default is one per core; the same export twice writes its file twice, in turn.
+    expectSameAsInTurn({"FTDNA_Trees", "FTDNA_Segments", "ftdna_trees", "Other_ICWs"}, "3");
+    expectSameAsInTurn({"--split-lines", "150", "FTDNA_Trees", "FTDNA_ICWs", "FTDNA_Trees"}, "4",
+                       {{"FTDNA_Trees.csv", "earlier"}, {"FTDNA_ICWs_9.csv", "earlier"}});
+    EXPECT_TRUE(lastRun.out.contains("Wrote FTDNA_Trees_2.csv")) << lastRun.out.toStdString();
+    const ToolResult byDefault = extract({"--db", db, "--out", home.home() + "/default"});
+    const ToolResult inTurn = extract({"--db", db, "--out", home.home() + "/default", "--jobs", "1"});
+    EXPECT_EQ(byDefault.out, inTurn.out);
+}
+
+TEST_F(Jobs, AnErrorThatEndsTheRunStopsTheExportsAfterItAndKeepsTheirEarlierFiles) {
+    // MyHeritage_Segments lacks the columns it reads: a run in turn ends there, before
+    // MyHeritage_ICWs, MyHeritage_Trees and the Other exports. Its first row comes only after a
+    // long count, so the exports after it are under way or finished when it fails.
+    runSql(db, "drop table MH_Chromo; create view MH_Chromo as select 'a' as guid1, 1 as "
+               "chromosome from (with recursive n(i) as (select 1 union all select i + 1 from n "
+               "where i < 3000000) select max(i) from n)");
+    const std::map<QString, QByteArray> planted = {{"FTDNA_Segments.csv", "earlier"},
+                                                   {"MyHeritage_Segments.csv", "earlier"},
+                                                   {"Other_ICWs.csv", "earlier"},
+                                                   {"MyHeritage_Trees.csv", "earlier"}};
+    for (const char* jobs : {"2", "17"}) expectSameAsInTurn({}, jobs, planted);
+    EXPECT_EQ(lastRun.exitCode, 1);
+    EXPECT_TRUE(lastRun.err.startsWith("An unexpected error has been encountered"))
+        << lastRun.err.toStdString();
+    EXPECT_TRUE(lastRun.out.endsWith("Writing to MyHeritage_Segments.csv \n"))
+        << lastRun.out.toStdString();
+    const auto files = contents(lastFolder);
+    EXPECT_NE(files.at("FTDNA_Segments.csv"), "earlier");
+    for (const char* kept : {"MyHeritage_Segments.csv", "Other_ICWs.csv", "MyHeritage_Trees.csv"})
+        EXPECT_EQ(files.at(kept), "earlier") << kept;
+    EXPECT_EQ(files.count("Other_Relatives.csv"), 0u);
+}
+
+} // namespace
+} // namespace kinloom::testing
