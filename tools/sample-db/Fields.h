@@ -62,4 +62,12 @@ struct Segment {
 };
 Segment segment(Random& random);
 
+// A prefix followed by a number, "I512". Built by appending: GCC 12 warns (-Wrestrict, a known
+// false alarm) on "literal" + std::to_string(...) once inlined.
+inline std::string numbered(const char* prefix, long long number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 } // namespace kinloom::sampledb

@@ -187,9 +187,9 @@ void icws(Context& c, Random& random, const std::vector<std::string>& testers,
 
 void generateFtdna(Context& c) {
     Random random = c.stream(kStream);
-    const std::vector<std::string> testers{"B" + std::to_string(random.between(100000, 999999)),
-                                           "B" + std::to_string(random.between(100000, 999999)),
-                                           "IN" + std::to_string(random.between(100000, 999999))};
+    const std::vector<std::string> testers{numbered("B", random.between(100000, 999999)),
+                                           numbered("B", random.between(100000, 999999)),
+                                           numbered("IN", random.between(100000, 999999))};
     const std::int64_t count = c.perScale(rows::MatchesPerService);
     std::vector<std::string> kits;
     kits.reserve(static_cast<std::size_t>(count));

@@ -21,7 +21,7 @@ void kit(Inserter& insert, Random& random, std::int64_t index, const std::string
     insert.text(random.chance(30) ? "U" : female ? "F" : "M").integer(random.between(0, 99999));
     insert.text(random.chance(200) ? Text("*" + name) : Text());
     insert.text(random.chance(50) ? Text() : Text(email(random, name)));
-    insert.text(random.chance(300) ? "I" + std::to_string(random.between(1, 9999)) : "");
+    insert.text(random.chance(300) ? numbered("I", random.between(1, 9999)) : "");
     insert.text(random.chance(20) ? Text("H1a, \"K\"")
                                   : Text(std::string(random.pick(vocab::mtHaplogroups()))));
     insert.text(female ? Text() : Text(std::string(random.pick(vocab::yHaplogroups()))));

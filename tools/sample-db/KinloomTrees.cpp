@@ -85,7 +85,7 @@ void generateOtherSourceTrees(Context& c) {
     Writers w(c.db);
     static constexpr std::array<std::string_view, 3> kSources{"Ancestry", "MyHeritage", "GEDCOM"};
     std::int64_t nextPerson = 0;
-    auto newId = [&] { return "I" + std::to_string(500 + nextPerson++); };
+    auto newId = [&] { return numbered("I", 500 + nextPerson++); };
     for (std::int64_t i = 0; i < c.perScale(rows::OtherSourceTrees); ++i) {
         const std::vector<TreePerson> persons = pedigree(random, {8, 15}, newId);
         writeTree(w, random, 900000 + i, guid(random),
