@@ -1,3 +1,4 @@
+#include "DatabaseLock.h"
 #include "ToolRun.h"
 #include "UiHarness.h"
 #include "ui/Main.h"
@@ -10,25 +11,6 @@
 
 namespace kinloom::testing {
 namespace {
-
-// Another program's write lock on a database, released on request.
-class DatabaseLock {
-public:
-    explicit DatabaseLock(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~DatabaseLock() {
-        release();
-        sqlite3_close(db_);
-    }
-    bool take() { return sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; }
-    void release() {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {

@@ -1,6 +1,7 @@
 // The real window on a virtual X server, driven by real key presses (xdotool): an export chosen
 // from its menu with the keyboard, keys pressed while it runs, and what the window shows after.
 // Run through run-under-xvfb.sh, which skips it where no X server can be installed.
+#include "DatabaseLock.h"
 #include "TempHome.h"
 #include "ToolRun.h"
 #include "UiHarness.h"
@@ -46,25 +47,6 @@ protected:
         if (event->type() == QEvent::KeyPress) ++presses;
         return false;
     }
-};
-
-// Another program's write lock on the database, taken and released on request.
-class DatabaseLock {
-public:
-    explicit DatabaseLock(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~DatabaseLock() {
-        release();
-        sqlite3_close(db_);
-    }
-    bool take() { return sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK; }
-    void release() {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-private:
-    sqlite3* db_ = nullptr;
 };
 
 TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
