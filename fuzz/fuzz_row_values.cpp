@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t refInt = sqlite3_column_int64(ref, 0);
     const double refReal = sqlite3_column_double(ref, 0);
 
-    // R1: found ignoring ASCII case; the first of the two equal names; a missing name throws.
+    // Columns: found ignoring ASCII case; the first of two equal names; a missing name throws.
     FUZZ_CHECK(!rows->AfterLastRow());
     const int column = rows->column(name);
     FUZZ_CHECK(column == 0);
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(threw);
 
-    // R2: the bytes as stored (a number as SQLite renders it), NULL as empty.
+    // Text: the bytes as stored (a number as SQLite renders it), NULL as empty.
     FUZZ_CHECK(rows->bytes(column) == rendered);
     if (kind == Stored::Text || kind == Stored::Blob) FUZZ_CHECK(rendered == bytes);
     if (kind == Stored::Null) FUZZ_CHECK(rendered.empty() && type == SQLITE_NULL);
@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromStdString(rendered))
         FUZZ_CHECK(text.toUtf8() == QByteArray::fromStdString(rendered));
 
-    // R3: SQLite's own conversions; a real is truncated toward zero, a text reads its leading
-    // number, anything else reads 0.
+    // Integers and doubles: SQLite's own conversions; a real is truncated toward zero, a text
+    // reads its leading number, anything else reads 0.
     const std::int64_t integer = rows->int64(column);
     const double real = rows->real(column);
     FUZZ_CHECK(integer == refInt);
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(integer == 0 && real == 0.0);
     }
 
-    // R4: NULL false, numbers true when not 0, texts true when "true" (trimmed, any case) or a
+    // Booleans: NULL false, numbers true when not 0, texts true when "true" (trimmed, any case) or a
     // number that is not 0; everything else false.
     bool expected = false;
     if (type == SQLITE_INTEGER) expected = refInt != 0;
