@@ -190,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(integer == 0 && real == 0.0);
     }
 
-    // Booleans: NULL false, numbers true when not 0, texts true when "true" (trimmed, any case) or a
-    // number that is not 0; everything else false.
+    // Booleans: NULL false, numbers true when not 0, texts true when "true" (trimmed, any case)
+    // or a number that is not 0; everything else false.
     bool expected = false;
     if (type == SQLITE_INTEGER) expected = refInt != 0;
     if (type == SQLITE_FLOAT) expected = refReal != 0.0;
