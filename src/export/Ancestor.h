@@ -30,6 +30,18 @@ struct PersonColumns {
     int motherId = -1;
 };
 
+// The fields of a person row that a tree line and the walk read, as SQLite renders them as text.
+struct PersonFields {
+    std::string_view given;
+    std::string_view surname;
+    std::string_view birthdate;
+    std::string_view deathdate;
+    std::string_view birthplace;
+    std::string_view deathplace;
+    std::string_view fatherId;
+    std::string_view motherId;
+};
+
 // One ancestor of a Trees file: the match's key, the ahnentafel number and the person. Texts hold
 // UTF-8 bytes, written as they stand; the two places are always written in double quotes.
 class Ancestor {
@@ -39,6 +51,8 @@ public:
     // "Private".
     void AssignData(const Statement& row, const PersonColumns& columns, std::int64_t number,
                     std::string_view key);
+    // The same from a person's fields however they were read (the parent ids are not used).
+    void AssignFields(const PersonFields& fields, std::int64_t number, std::string_view key);
     void toCSV(CsvWriter& out) const;
     QString toHeader() const;
 

@@ -77,22 +77,9 @@ bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson&
 
 namespace {
 
-// The same fields, read the same way, as Ancestor::AssignData reads them from a statement's row.
 void assignPerson(FoundPerson& person, const PersonFields& fields, std::int64_t number,
                   std::string_view key) {
-    Ancestor& a = person.ancestor;
-    a.Seq = number;
-    a.RelativeKey.assign(key);
-    assignGivenName(a.GivenName, fields.given);
-    a.Surname.assign(fields.surname);
-    a.Name.assign(a.GivenName);
-    a.Name.push_back(' ');
-    a.Name.append(a.Surname);
-    if (isBlank(a.Name)) a.Name.assign("Private");
-    a.BirthYear = yearOf(fields.birthdate);
-    a.DeathYear = yearOf(fields.deathdate);
-    a.BirthPlace.assign(fields.birthplace);
-    a.DeathPlace.assign(fields.deathplace);
+    person.ancestor.AssignFields(fields, number, key);
     person.fatherId.assign(fields.fatherId);
     person.motherId.assign(fields.motherId);
 }

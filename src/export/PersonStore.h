@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/Ancestor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,18 +14,6 @@ class Connection;
 } // namespace kinloom
 
 namespace kinloom::exports {
-
-// The fields of a person row that a tree line and the walk read, as SQLite renders them as text.
-struct PersonFields {
-    std::string_view given;
-    std::string_view surname;
-    std::string_view birthdate;
-    std::string_view deathdate;
-    std::string_view birthplace;
-    std::string_view deathplace;
-    std::string_view fatherId;
-    std::string_view motherId;
-};
 
 // A person table held in memory for lookups by personId: for every personId stored as text, the
 // fields of its row with the lowest rowid. It answers "personId = ?" for a bound text only where
