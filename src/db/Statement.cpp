@@ -85,6 +85,18 @@ std::string_view Statement::bytes(int column) const {
     return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
+std::string_view Statement::bytesReadOnce(int column) const {
+    sqlite3_stmt* const stmt = stmt_.get();
+    // In a UTF-8 database, the text of a BLOB is its bytes as they stand.
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (!data) return {};
+    return {data, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
+}
+
+bool Statement::isText(int column) const {
+    return sqlite3_column_type(stmt_.get(), column) == SQLITE_TEXT;
+}
+
 QString Statement::text(int column) const {
     const std::string_view raw = bytes(column);
     return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));

@@ -33,6 +33,11 @@ public:
     // The bytes SQLite renders for the value (UTF-8 as stored, not validated); valid until the
     // next step, reset or read of the same column in another type.
     std::string_view bytes(int column) const;
+    // The bytes of bytes(), with one call less, in a UTF-8 database (in another, a BLOB would be
+    // read as text of that encoding). Afterwards a BLOB may report itself as TEXT, so the column
+    // must not be read again in another way.
+    std::string_view bytesReadOnce(int column) const;
+    bool isText(int column) const; // stored as TEXT (not a BLOB, number or NULL)
     QString text(int column) const; // invalid UTF-8 becomes U+FFFD
     std::int64_t int64(int column) const;
     double real(int column) const;

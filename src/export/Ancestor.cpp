@@ -121,34 +121,6 @@ std::int64_t yearOf(std::string_view date) {
     return leadingInteger(blank == std::string_view::npos ? date : date.substr(blank + 1));
 }
 
-void Ancestor::AssignData(const Statement& row, const PersonColumns& columns, std::int64_t number,
-                          std::string_view key) {
-    PersonFields fields;
-    fields.given = row.bytes(columns.given);
-    fields.surname = row.bytes(columns.surname);
-    fields.birthdate = row.bytes(columns.birthdate);
-    fields.deathdate = row.bytes(columns.deathdate);
-    fields.birthplace = row.bytes(columns.birthplace);
-    fields.deathplace = row.bytes(columns.deathplace);
-    AssignFields(fields, number, key);
-}
-
-void Ancestor::AssignFields(const PersonFields& fields, std::int64_t number, std::string_view key) {
-    Seq = number;
-    RelativeKey.assign(key);
-    assignGivenName(GivenName, fields.given);
-    Surname.assign(fields.surname);
-    Name.assign(GivenName);
-    Name.push_back(' ');
-    Name.append(Surname);
-    // Blanks at the ends of a real name stay: a surname alone gives a leading blank.
-    if (isBlank(Name)) Name.assign("Private");
-    BirthYear = yearOf(fields.birthdate);
-    DeathYear = yearOf(fields.deathdate);
-    BirthPlace.assign(fields.birthplace);
-    DeathPlace.assign(fields.deathplace);
-}
-
 void Ancestor::toCSV(CsvWriter& out) const {
     out.text(RelativeKey);
     out.number(Seq);

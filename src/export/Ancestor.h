@@ -42,17 +42,11 @@ struct PersonFields {
     std::string_view motherId;
 };
 
-// One ancestor of a Trees file: the match's key, the ahnentafel number and the person. Texts hold
-// UTF-8 bytes, written as they stand; the two places are always written in double quotes.
+// One line of a Trees file: the match's key, the ahnentafel number and the person. Texts hold
+// UTF-8 bytes, written as they stand; the two places are always written in double quotes. The
+// walked trees write the same fields from a PersonRecord.
 class Ancestor {
 public:
-    // Fills every field from the current row of a person table. The given name loses every
-    // "<Private>" (also spelt "&lt;Private&gt;"), ignoring letter case; an empty name becomes
-    // "Private".
-    void AssignData(const Statement& row, const PersonColumns& columns, std::int64_t number,
-                    std::string_view key);
-    // The same from a person's fields however they were read (the parent ids are not used).
-    void AssignFields(const PersonFields& fields, std::int64_t number, std::string_view key);
     void toCSV(CsvWriter& out) const;
     QString toHeader() const;
 

@@ -7,14 +7,6 @@
 
 namespace kinloom::exports {
 
-bool FoundPerson::hasNoParentIds() const {
-    return isBlank(fatherId) && isBlank(motherId);
-}
-
-bool FoundPerson::isWithheld() const {
-    return isPrivateName(ancestor.Name) && hasNoParentIds();
-}
-
 PersonLookup::PersonLookup(Connection& db, const std::string& table, const std::string& condition) {
     // Only the columns a person's line needs: reading every column of the wide person tables
     // costs a good part of each lookup.
@@ -43,24 +35,22 @@ Statement& PersonLookup::statement() {
     return *statement_;
 }
 
-bool PersonLookup::find(std::string_view id, std::int64_t number, std::string_view key,
-                        FoundPerson& person) {
+bool PersonLookup::find(std::string_view id, PersonLine& line) {
     if (id.empty() && emptyIdAbsent_) return false;
     Statement& row = statement();
     // The id outlives the lookup, which resets the statement before it returns.
     row.bindTextUntilReset(1, id);
-    const bool found = fetch(number, key, person);
+    const bool found = fetch(line);
     if (id.empty() && !found) emptyIdAbsent_ = true;
     return found;
 }
 
-bool PersonLookup::find(std::int64_t id, std::int64_t number, std::string_view key,
-                        FoundPerson& person) {
+bool PersonLookup::find(std::int64_t id, PersonLine& line) {
     statement().bindInt64(1, id);
-    return fetch(number, key, person);
+    return fetch(line);
 }
 
-bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson& person) {
+bool PersonLookup::fetch(PersonLine& line) {
     Statement& row = *statement_;
     // Reset on every way out, so the statement never holds the read of a failed step.
     struct Reset {
@@ -68,21 +58,25 @@ bool PersonLookup::fetch(std::int64_t number, std::string_view key, FoundPerson&
         ~Reset() { statement.reset(); }
     } reset{row};
     if (!row.step()) return false;
+    PersonFields fields;
+    fields.given = row.bytes(columns_.given);
+    fields.surname = row.bytes(columns_.surname);
+    fields.birthdate = row.bytes(columns_.birthdate);
+    fields.deathdate = row.bytes(columns_.deathdate);
+    fields.birthplace = row.bytes(columns_.birthplace);
+    fields.deathplace = row.bytes(columns_.deathplace);
+    fields.fatherId = row.bytes(columns_.fatherId);
+    fields.motherId = row.bytes(columns_.motherId);
     // Copied out before the statement is released: the walk re-uses it for the parents.
-    person.ancestor.AssignData(row, columns_, number, key);
-    person.fatherId.assign(row.bytes(columns_.fatherId));
-    person.motherId.assign(row.bytes(columns_.motherId));
+    if (recordsUsed_ == records_.size()) records_.emplace_back();
+    std::string& record = records_[recordsUsed_++];
+    record.resize(record_.prepare({}, fields));
+    record.resize(static_cast<std::size_t>(record_.write(record.data()) - record.data()));
+    line = PersonRecord::lineOf(record.data());
     return true;
 }
 
 namespace {
-
-void assignPerson(FoundPerson& person, const PersonFields& fields, std::int64_t number,
-                  std::string_view key) {
-    person.ancestor.AssignFields(fields, number, key);
-    person.fatherId.assign(fields.fatherId);
-    person.motherId.assign(fields.motherId);
-}
 
 // True when the database keeps its texts as UTF-8, the bytes the lookups bind and the rows give.
 bool storesUtf8(Connection& db) {
@@ -128,38 +122,49 @@ bool PersonsById::loadNow(const PersonStore::MatchIdReader& matchIds) {
     }
 }
 
-bool PersonsById::find(std::string_view id, std::int64_t number, std::string_view key,
-                       FoundPerson& person) {
+bool PersonsById::find(std::string_view id, PersonLine& line) {
     if (!chosen_) chooseWay();
     if (loadError_) std::rethrow_exception(loadError_);
-    if (!store_) return lookup_.find(id, number, key, person);
-    PersonFields fields;
-    if (!store_->find(id, fields)) return false;
-    assignPerson(person, fields, number, key);
+    if (!store_) return lookup_.find(id, line);
+    const char* const record = store_->find(id);
+    if (!record) return false;
+    line = PersonRecord::lineOf(record);
     return true;
 }
 
-void AncestorWalk::ProcessParents(std::string_view fatherId, std::string_view motherId,
-                                  std::int64_t number, std::string_view key) {
-    if (number < 0 || number > LastExpandedNumber) return;
+void PersonsById::prefetch(std::string_view id) const {
+    if (store_ && !id.empty()) store_->prefetch(PersonStore::hashOf(id));
+}
 
-    // The ids passed in belong to the caller's frame, which keeps them until this call returns.
-    FoundPerson parent;
-    if (!isBlank(fatherId) && parents_.find(fatherId, 2 * number, key, parent)) {
-        // Person 1's father is also left out when he has no parents of his own; his mother is
-        // not.
-        const bool dropped = parent.isWithheld() || (number == 1 && parent.hasNoParentIds());
-        if (!dropped) {
-            list_.push_back(std::move(parent.ancestor));
-            ProcessParents(parent.fatherId, parent.motherId, 2 * number, key);
+const std::vector<TreePerson>& AncestorWalk::walk(const PersonLine& base) {
+    // Level by level: the parents of a level's persons, taken in the order of their numbers, are
+    // the next level in the order of theirs. The lookups of one level are asked for together,
+    // so that their reads from memory overlap.
+    tree_.clear();
+    tree_.push_back({1, base});
+    PersonLine parent;
+    for (std::size_t level = 0; level < tree_.size();) {
+        const std::size_t levelEnd = tree_.size();
+        for (std::size_t i = level; i < levelEnd && tree_[i].number <= LastExpandedNumber; ++i) {
+            people_.prefetch(tree_[i].line.fatherId);
+            people_.prefetch(tree_[i].line.motherId);
         }
-    }
-    if (!isBlank(motherId) && parents_.find(motherId, 2 * number + 1, key, parent)) {
-        if (!parent.isWithheld()) {
-            list_.push_back(std::move(parent.ancestor));
-            ProcessParents(parent.fatherId, parent.motherId, 2 * number + 1, key);
+        for (std::size_t i = level; i < levelEnd; ++i) {
+            const TreePerson child = tree_[i]; // the vector may move as parents are added
+            if (child.number > LastExpandedNumber) break;
+            if (!child.line.fatherId.empty() && people_.find(child.line.fatherId, parent)) {
+                // Person 1's father is also left out when he has no parents of his own; his
+                // mother is not.
+                const bool dropped = parent.withheld || (child.number == 1 && parent.noParentIds);
+                if (!dropped) tree_.push_back({2 * child.number, parent});
+            }
+            if (!child.line.motherId.empty() && people_.find(child.line.motherId, parent) &&
+                !parent.withheld)
+                tree_.push_back({2 * child.number + 1, parent});
         }
+        level = levelEnd;
     }
+    return tree_;
 }
 
 } // namespace kinloom::exports

@@ -2,10 +2,11 @@
 
 #include "db/Statement.h"
 #include "db/DatabaseError.h"
-#include "export/Ancestor.h"
+#include "export/PersonLine.h"
 #include "export/PersonStore.h"
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,17 +19,6 @@ class Connection;
 
 namespace kinloom::exports {
 
-// A person found in a person table: the ancestor it becomes, and the ids of its own parents.
-struct FoundPerson {
-    Ancestor ancestor;
-    std::string fatherId;
-    std::string motherId;
-
-    bool hasNoParentIds() const;
-    // A person named "Private" with no parent ids is left out of every tree.
-    bool isWithheld() const;
-};
-
 // One statement with one parameter that finds a person, prepared once per export and re-used for
 // every lookup. A lookup that fails throws DatabaseError: a tree walked on without that person
 // would be written cut short as if it were whole.
@@ -38,10 +28,12 @@ public:
     // parameter.
     PersonLookup(Connection& db, const std::string& table, const std::string& condition);
 
-    // Fills person from the first row found for the key, with the ahnentafel number and the
-    // match key; false when no row was found. Throws DatabaseError when the lookup fails.
-    bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
-    bool find(std::int64_t id, std::int64_t number, std::string_view key, FoundPerson& person);
+    // Fills line from the first row found for the key; false when no row was found. The line's
+    // bytes are kept until release(). Throws DatabaseError when the lookup fails.
+    bool find(std::string_view id, PersonLine& line);
+    bool find(std::int64_t id, PersonLine& line);
+    // Frees the lines found so far for re-use.
+    void release() { recordsUsed_ = 0; }
 
     // Throws the error that kept the statement from being prepared, as the first lookup would.
     void throwIfUnprepared() { statement(); }
@@ -49,11 +41,16 @@ public:
 
 private:
     Statement& statement(); // throws the error that kept it from being prepared
-    bool fetch(std::int64_t number, std::string_view key, FoundPerson& person);
+    bool fetch(PersonLine& line);
 
     std::optional<Statement> statement_;
     std::optional<DatabaseError> prepareError_;
     PersonColumns columns_;
+    PersonRecord record_;
+    // The records of the lines handed out since the last release; a deque, so that adding one
+    // never moves the others.
+    std::deque<std::string> records_;
+    std::size_t recordsUsed_ = 0;
     // Most persons at the top of a tree have blank parent ids. The answer for the empty id
     // cannot change while the tree query keeps its read transaction open, so once it is known
     // that no person has that id, the lookup is not run again.
@@ -70,7 +67,11 @@ public:
     // Throws MissingColumnError when the table lacks a column a person's line needs.
     PersonsById(Connection& db, std::string table);
 
-    bool find(std::string_view id, std::int64_t number, std::string_view key, FoundPerson& person);
+    // The lines found are valid until the next startTree().
+    bool find(std::string_view id, PersonLine& line);
+    // Asks for the memory a find of that id will read, where the persons are in memory.
+    void prefetch(std::string_view id) const;
+    void startTree() { lookup_.release(); }
 
     // Before the first lookup: where lookups will answer from memory, reads the table now and
     // hands its matchids to matchIds on the way (see PersonStore::load), and answers true. False
@@ -93,24 +94,30 @@ private:
     std::exception_ptr loadError_; // thrown by every lookup once reading the table failed
 };
 
+// A person of a tree and its ahnentafel number.
+struct TreePerson {
+    std::int64_t number;
+    PersonLine line;
+};
+
 // The ahnentafel walk: numbers the ancestors of a person upward, father and mother of person n
-// being 2n and 2n + 1, and appends them to the list in the order they are reached (the father's
-// whole line before the mother).
+// being 2n and 2n + 1.
 class AncestorWalk {
 public:
     // Persons numbered up to this still have their parents looked up. A parent id that is blank
     // means "no parent" and is not looked up, even where some person has a blank id.
     static constexpr std::int64_t LastExpandedNumber = 25000;
 
-    AncestorWalk(PersonsById& parents, std::vector<Ancestor>& list)
-        : parents_(parents), list_(list) {}
+    explicit AncestorWalk(PersonsById& people) : people_(people) {}
 
-    void ProcessParents(std::string_view fatherId, std::string_view motherId, std::int64_t number,
-                        std::string_view key);
+    // The tree of base (number 1), in the order of the numbers. A withheld parent is left out
+    // with all of their ancestors, as is person 1's father when he has no parents of his own.
+    // Valid until the next walk.
+    const std::vector<TreePerson>& walk(const PersonLine& base);
 
 private:
-    PersonsById& parents_;
-    std::vector<Ancestor>& list_;
+    PersonsById& people_;
+    std::vector<TreePerson> tree_;
 };
 
 } // namespace kinloom::exports

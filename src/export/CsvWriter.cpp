@@ -76,26 +76,31 @@ void CsvWriter::makeRoom(std::size_t n) {
     }
 }
 
-void CsvWriter::appendQuoted(std::string_view utf8) {
-    reserve(2 * utf8.size() + 2);
-    *end_++ = '"';
+char* CsvWriter::putQuoted(char* out, std::string_view utf8) {
+    *out++ = '"';
     for (const char c : utf8) {
-        if (c == '"') *end_++ = '"';
-        *end_++ = c;
+        if (c == '"') *out++ = '"';
+        *out++ = c;
     }
-    *end_++ = '"';
+    *out++ = '"';
+    return out;
+}
+
+char* CsvWriter::putText(char* out, std::string_view utf8) {
+    if (needsQuoting(utf8)) return putQuoted(out, utf8);
+    if (utf8.empty()) return out; // a NULL value's view has no data pointer at all
+    std::memcpy(out, utf8.data(), utf8.size());
+    return out + utf8.size();
+}
+
+char* CsvWriter::putNumber(char* out, std::int64_t value) {
+    return std::to_chars(out, out + 20, value).ptr;
 }
 
 void CsvWriter::text(std::string_view utf8) {
-    reserve(utf8.size() + 1);
+    reserve(2 * utf8.size() + 3);
     separator();
-    if (needsQuoting(utf8)) {
-        appendQuoted(utf8);
-        return;
-    }
-    if (utf8.empty()) return; // a NULL value's view has no data pointer at all
-    std::memcpy(end_, utf8.data(), utf8.size());
-    end_ += utf8.size();
+    end_ = putText(end_, utf8);
 }
 
 void CsvWriter::text(const QString& value) {
@@ -104,9 +109,17 @@ void CsvWriter::text(const QString& value) {
 }
 
 void CsvWriter::quoted(std::string_view utf8) {
-    reserve(1);
+    reserve(2 * utf8.size() + 3);
     separator();
-    appendQuoted(utf8);
+    end_ = putQuoted(end_, utf8);
+}
+
+void CsvWriter::fields(std::string_view csv) {
+    reserve(csv.size() + 1);
+    separator();
+    if (csv.empty()) return;
+    std::memcpy(end_, csv.data(), csv.size());
+    end_ += csv.size();
 }
 
 void CsvWriter::number(double value) {
@@ -118,7 +131,7 @@ void CsvWriter::number(double value) {
 void CsvWriter::number(std::int64_t value) {
     reserve(21);
     separator();
-    end_ = std::to_chars(end_, end_ + 21, value).ptr;
+    end_ = putNumber(end_, value);
 }
 
 void CsvWriter::endLine() {

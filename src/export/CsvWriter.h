@@ -22,6 +22,8 @@ public:
     void text(std::string_view utf8);
     void text(const QString& value);
     void quoted(std::string_view utf8); // always enclosed in double quotes
+    // Fields already in CSV form, as putText, putQuoted and putNumber make them, joined by commas.
+    void fields(std::string_view csv);
     void number(double value);          // one decimal, full stop, correctly rounded
     void number(std::int64_t value);
     void endLine();
@@ -29,6 +31,11 @@ public:
     void flush();
 
     static bool needsQuoting(std::string_view utf8);
+    // One field as text(), quoted() and number(std::int64_t) write it, without the separator;
+    // each answers the end of what it wrote. Room needed: 2 * size + 2 for a text, 20 for a number.
+    static char* putText(char* out, std::string_view utf8);
+    static char* putQuoted(char* out, std::string_view utf8);
+    static char* putNumber(char* out, std::int64_t value);
     // Writes value as printf("%.1f") does in the "C" locale; answers the end of the text.
     // out must have room for MaxNumberLength characters.
     static char* formatTenths(char* out, double value);
@@ -43,7 +50,6 @@ private:
         if (static_cast<std::size_t>(limit_ - end_) < n) makeRoom(n);
     }
     void makeRoom(std::size_t n);
-    void appendQuoted(std::string_view utf8);
 
     static constexpr std::size_t BufferSize = 1 << 20;
     QIODevice& device_;

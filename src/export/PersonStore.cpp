@@ -4,9 +4,13 @@
 #include "db/Statement.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
-#include <functional>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 #ifdef __linux__
@@ -18,47 +22,93 @@ namespace kinloom::exports {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{2} << 20; // one huge page
-constexpr int kValueCount = 9;                           // the id, then the eight fields
+constexpr int kFieldCount = 9;                           // the id, then the eight fields
 
-std::uint32_t hashOf(std::string_view id) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+// What a row of the pass is read for.
+constexpr unsigned char kPersonRow = 1;
+constexpr unsigned char kMatchIdRow = 2;
+
+void putBytes(std::string& out, std::string_view value) {
+    const auto length = static_cast<std::uint32_t>(value.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out.append(value);
 }
 
-std::size_t lengthSize(std::size_t length) {
-    std::size_t size = 1;
-    while (length >= 0x80) {
-        length >>= 7;
-        ++size;
-    }
-    return size;
-}
-
-char* putValue(char* out, std::string_view value) {
-    std::size_t length = value.size();
-    while (length >= 0x80) {
-        *out++ = static_cast<char>((length & 0x7f) | 0x80);
-        length >>= 7;
-    }
-    *out++ = static_cast<char>(length);
-    if (!value.empty()) std::memcpy(out, value.data(), value.size());
-    return out + value.size();
-}
-
-std::string_view takeValue(const char*& in) {
-    std::size_t length = 0;
-    int shift = 0;
-    unsigned char byte = 0;
-    do {
-        byte = static_cast<unsigned char>(*in++);
-        length |= static_cast<std::size_t>(byte & 0x7f) << shift;
-        shift += 7;
-    } while (byte & 0x80);
+std::string_view takeBytes(const char*& in) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, in, sizeof length);
+    in += sizeof length;
     const std::string_view value(in, length);
     in += length;
     return value;
 }
 
 } // namespace
+
+// The rows of the pass, handed from the thread that reads them to the one that builds the store,
+// in batches of copied bytes: each row a byte saying what it is read for, then for a matchid its
+// rowid and the matchid, then for a person the id and the eight fields, each behind its length.
+// Batches go back to the reader for re-use, and at most a few wait, so the memory stays small.
+class PersonRows {
+public:
+    static constexpr std::size_t BatchBytes = std::size_t{1} << 18;
+
+    // The batch the reader fills next.
+    std::string& filling() { return filling_; }
+
+    // Hands the filled batch over; false once the builder has given up.
+    bool send() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return full_.size() < kWaiting || abandoned_; });
+        if (abandoned_) return false;
+        full_.push_back(std::move(filling_));
+        filling_.clear();
+        if (!spare_.empty()) {
+            filling_ = std::move(spare_.back());
+            spare_.pop_back();
+            filling_.clear();
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    // The reader is done: what is filled is sent, and the builder ends after it.
+    void finish() {
+        if (!filling_.empty()) send();
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    // Either side stopped on an error: the other stops too.
+    void abandon() {
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        changed_.notify_all();
+    }
+
+    // The next batch for the builder; false when there is none left.
+    bool receive(std::string& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !full_.empty() || finished_ || abandoned_; });
+        if (abandoned_ || full_.empty()) return false;
+        spare_.push_back(std::move(batch));
+        batch = std::move(full_.front());
+        full_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 4;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> full_;
+    std::vector<std::string> spare_;
+    std::string filling_;
+    bool finished_ = false;
+    bool abandoned_ = false;
+};
 
 PersonStore::Memory::Memory(std::size_t size) : size_(size) {
     if (size == 0) return;
@@ -90,163 +140,160 @@ PersonStore::Memory::~Memory() {
 #endif
 }
 
+std::uint32_t PersonStore::hashOf(std::string_view id) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+}
+
 void PersonStore::load(Connection& db, const std::string& table, const MatchIdReader& matchIds) {
-    const WantedRows wanted(firstRowids(db, table));
-    std::size_t slotCount = 1024;
-    while (slotCount < 2 * wanted.size())
-        slotCount *= 2;
-    slots_ = Memory(slotCount * sizeof(Slot));
-    slotMask_ = slotCount - 1;
-    readRows(db, table, wanted, matchIds);
-    flushSlots();
-}
-
-PersonStore::WantedRows::WantedRows(std::vector<std::int64_t> rowids) : count_(rowids.size()) {
-    if (rowids.empty()) return;
-    const auto [low, high] = std::minmax_element(rowids.begin(), rowids.end());
-    // Unsigned, so that no range of 64-bit rowids overflows.
-    const std::uint64_t span =
-        static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(*low);
-    // A bitmap costs no more than the rowids themselves where they are this dense.
-    if (span / 64 > rowids.size() + 1024) {
-        std::sort(rowids.begin(), rowids.end());
-        sorted_ = std::move(rowids);
-        return;
-    }
-    first_ = *low;
-    bits_.assign(static_cast<std::size_t>(span / 64) + 1, 0);
-    for (const std::int64_t rowid : rowids) {
-        const std::uint64_t at = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(first_);
-        bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-    }
-}
-
-bool PersonStore::WantedRows::contains(std::int64_t rowid) const {
-    if (bits_.empty()) return std::binary_search(sorted_.begin(), sorted_.end(), rowid);
-    if (rowid < first_) return false;
-    const std::uint64_t at = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(first_);
-    return at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64)) & 1;
-}
-
-// The lowest rowid of every id. The lookup "personId = ?" finds its rows through the personId
-// index, and this query reads that index whole, in the order of the ids and, for equal ids, of
-// the rowids (SQLite sorts instead where there is no index); a damaged index then stops the
-// export as a failed lookup would.
-std::vector<std::int64_t> PersonStore::firstRowids(Connection& db, const std::string& table) const {
-    Statement ids = db.prepare("select personId, rowid from " + table +
-                               " where typeof(personId) = 'text' order by personId, rowid");
-    std::vector<std::int64_t> rowids;
-    std::string previous;
-    bool first = true;
-    while (ids.step()) {
-        const std::string_view id = ids.bytes(0);
-        if (!first && id == previous) continue;
-        first = false;
-        previous.assign(id);
-        rowids.push_back(ids.int64(1));
-    }
-    return rowids;
-}
-
-// One pass over the table in rowid order, keeping the wanted rows.
-void PersonStore::readRows(Connection& db, const std::string& table, const WantedRows& wanted,
-                           const MatchIdReader& matchIds) {
     const bool withMatchIds = static_cast<bool>(matchIds);
-    bool readingMatchIds = withMatchIds;
-    std::size_t missing = wanted.size();
-    if (missing == 0 && !readingMatchIds) return;
-    const std::string columns = "select rowid, personId, given, surname, birthdate, deathdate, "
-                                "birthplace, deathplace, fatherId, motherId";
-    const std::string sql =
-        withMatchIds
-            ? columns + ", typeof(personId) = 'text', matchid, typeof(matchid) = 'text' from " +
-                  table +
-                  " where typeof(personId) = 'text' or typeof(matchid) = 'text' order by rowid"
-            : columns + " from " + table + " where typeof(personId) = 'text' order by rowid";
-    Statement rows = db.prepare(sql);
-    while ((missing > 0 || readingMatchIds) && rows.step()) {
-        const std::int64_t rowid = rows.int64(0);
-        if (readingMatchIds && rows.int64(12) != 0)
-            readingMatchIds = matchIds(rowid, rows.bytes(11));
-        if (missing == 0 || !wanted.contains(rowid)) continue;
-        if (withMatchIds && rows.int64(10) == 0) continue; // a row read for its matchid only
-        --missing;
-        std::string_view values[kValueCount];
-        for (int i = 0; i < kValueCount; ++i)
-            values[i] = rows.bytes(1 + i);
-        add(values);
+    // The plain scan of a rowid table is in rowid order. Reading the rows costs SQLite more than
+    // the store costs to build, so the types are tested here rather than in a WHERE clause.
+    std::string sql = "select personId, given, surname, birthdate, deathdate, birthplace, "
+                      "deathplace, fatherId, motherId";
+    if (withMatchIds) sql += ", matchid, rowid";
+    Statement rows = db.prepare(sql + " from " + table + " order by rowid");
+
+    slots_ = Memory(1024 * sizeof(Slot));
+    slotMask_ = 1023;
+    PersonRows handed;
+    std::exception_ptr buildError;
+    std::thread builder([&] {
+        try {
+            build(handed, matchIds);
+        } catch (...) {
+            buildError = std::current_exception();
+            handed.abandon();
+        }
+    });
+    try {
+        bool readingMatchIds = withMatchIds;
+        std::string* batch = &handed.filling();
+        bool going = true;
+        while (going && rows.step()) {
+            const bool person = rows.isText(0);
+            const bool matchId = readingMatchIds && rows.isText(kFieldCount);
+            if (!person && !matchId) continue;
+            batch->push_back(static_cast<char>((person ? kPersonRow : 0) |
+                                               (matchId ? kMatchIdRow : 0)));
+            if (matchId) {
+                const std::int64_t rowid = rows.int64(kFieldCount + 1);
+                batch->append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
+                putBytes(*batch, rows.bytesReadOnce(kFieldCount));
+            }
+            if (person)
+                for (int i = 0; i < kFieldCount; ++i)
+                    putBytes(*batch, rows.bytesReadOnce(i));
+            if (batch->size() >= PersonRows::BatchBytes) {
+                going = handed.send();
+                batch = &handed.filling();
+            }
+        }
+        if (going) handed.finish();
+    } catch (...) {
+        handed.abandon();
+        builder.join();
+        throw;
+    }
+    builder.join();
+    if (buildError) std::rethrow_exception(buildError);
+}
+
+void PersonStore::build(PersonRows& rows, const MatchIdReader& matchIds) {
+    bool readingMatchIds = static_cast<bool>(matchIds);
+    // The slots are spread at random over a table far larger than the caches: each is asked for
+    // a few persons ahead of its use.
+    constexpr std::size_t kAhead = 8;
+    struct Person {
+        std::uint32_t hash;
+        PersonFields fields;
+        std::string_view id;
+    };
+    std::vector<Person> persons;
+    std::string batch;
+    while (rows.receive(batch)) {
+        persons.clear();
+        const char* in = batch.data();
+        const char* const end = in + batch.size();
+        while (in < end) {
+            const auto kind = static_cast<unsigned char>(*in++);
+            if (kind & kMatchIdRow) {
+                std::int64_t rowid = 0;
+                std::memcpy(&rowid, in, sizeof rowid);
+                in += sizeof rowid;
+                const std::string_view matchId = takeBytes(in);
+                if (readingMatchIds) readingMatchIds = matchIds(rowid, matchId);
+            }
+            if (!(kind & kPersonRow)) continue;
+            Person& person = persons.emplace_back();
+            person.id = takeBytes(in);
+            person.fields.given = takeBytes(in);
+            person.fields.surname = takeBytes(in);
+            person.fields.birthdate = takeBytes(in);
+            person.fields.deathdate = takeBytes(in);
+            person.fields.birthplace = takeBytes(in);
+            person.fields.deathplace = takeBytes(in);
+            person.fields.fatherId = takeBytes(in);
+            person.fields.motherId = takeBytes(in);
+            person.hash = hashOf(person.id);
+        }
+        for (std::size_t i = 0; i < persons.size(); ++i) {
+            if (i + kAhead < persons.size()) prefetch(persons[i + kAhead].hash);
+            add(persons[i].id, persons[i].hash, persons[i].fields);
+        }
     }
 }
 
-void PersonStore::add(const std::string_view (&values)[kValueCount]) {
-    std::size_t size = 0;
-    for (const std::string_view value : values)
-        size += lengthSize(value.size()) + value.size();
-    if (blocks_.empty() || blocks_.back().size() - blockUsed_ < size) {
+void PersonStore::add(std::string_view id, std::uint32_t hash, const PersonFields& fields) {
+    Slot* table = slotTable();
+    std::size_t at = hash & slotMask_;
+    for (; table[at].block != 0; at = (at + 1) & slotMask_)
+        if (table[at].hash == hash && PersonRecord::idOf(recordAt(table[at])) == id)
+            return; // a row of lower rowid has this id
+    const std::size_t room = record_.prepare(id, fields);
+    if (blocks_.empty() || blocks_.back().size() - blockUsed_ < room) {
         // A record larger than a block gets a block of its own.
-        blocks_.emplace_back(std::max(kBlockSize, size));
+        blocks_.emplace_back(std::max(kBlockSize, room));
         blockUsed_ = 0;
     }
-    char* out = blocks_.back().data() + blockUsed_;
-    const Slot slot{hashOf(values[0]), static_cast<std::uint32_t>(blocks_.size()),
-                    static_cast<std::uint32_t>(blockUsed_)};
-    for (const std::string_view value : values)
-        out = putValue(out, value);
-    blockUsed_ += size;
-
-    placeSlot(slot);
-    ++persons_;
+    char* const start = blocks_.back().data() + blockUsed_;
+    table[at] = Slot{hash, static_cast<std::uint32_t>(blocks_.size()),
+                     static_cast<std::uint32_t>(blockUsed_)};
+    blockUsed_ += static_cast<std::size_t>(record_.write(start) - start);
+    if (2 * ++persons_ > slotMask_) grow();
 }
 
-void PersonStore::placeSlot(const Slot& slot) {
-    Slot* table = reinterpret_cast<Slot*>(slots_.data());
+void PersonStore::grow() {
+    const std::size_t count = 2 * (slotMask_ + 1);
+    Memory larger(count * sizeof(Slot));
+    Slot* const table = reinterpret_cast<Slot*>(larger.data());
+    const std::size_t mask = count - 1;
+    const Slot* const old = slotTable();
+    for (std::size_t i = 0; i <= slotMask_; ++i) {
+        if (old[i].block == 0) continue;
+        std::size_t at = old[i].hash & mask;
+        while (table[at].block != 0)
+            at = (at + 1) & mask;
+        table[at] = old[i];
+    }
+    slots_ = std::move(larger);
+    slotMask_ = mask;
+}
+
+void PersonStore::prefetch(std::uint32_t hash) const {
 #if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(&table[slot.hash & slotMask_], 1);
+    __builtin_prefetch(&slotTable()[hash & slotMask_]);
+#else
+    (void)hash;
 #endif
-    const std::size_t next = pendingCount_ % kPendingSlots;
-    if (pendingCount_ >= kPendingSlots) {
-        const Slot& due = pending_[next];
-        std::size_t at = due.hash & slotMask_;
-        while (table[at].block != 0)
-            at = (at + 1) & slotMask_;
-        table[at] = due;
-    }
-    pending_[next] = slot;
-    ++pendingCount_;
 }
 
-void PersonStore::flushSlots() {
-    Slot* table = reinterpret_cast<Slot*>(slots_.data());
-    const std::size_t first = pendingCount_ > kPendingSlots ? pendingCount_ - kPendingSlots : 0;
-    for (std::size_t i = first; i < pendingCount_; ++i) {
-        const Slot& due = pending_[i % kPendingSlots];
-        std::size_t at = due.hash & slotMask_;
-        while (table[at].block != 0)
-            at = (at + 1) & slotMask_;
-        table[at] = due;
-    }
-    pendingCount_ = 0;
-}
-
-bool PersonStore::find(std::string_view id, PersonFields& fields) const {
-    if (persons_ == 0) return false;
-    const std::uint32_t hash = hashOf(id);
+const char* PersonStore::find(std::string_view id, std::uint32_t hash) const {
+    if (persons_ == 0) return nullptr;
     const Slot* table = slotTable();
     for (std::size_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
         const Slot& slot = table[at];
-        if (slot.block == 0) return false;
-        if (slot.hash != hash) continue;
-        const char* in = blocks_[slot.block - 1].data() + slot.offset;
-        if (takeValue(in) != id) continue;
-        fields.given = takeValue(in);
-        fields.surname = takeValue(in);
-        fields.birthdate = takeValue(in);
-        fields.deathdate = takeValue(in);
-        fields.birthplace = takeValue(in);
-        fields.deathplace = takeValue(in);
-        fields.fatherId = takeValue(in);
-        fields.motherId = takeValue(in);
-        return true;
+        if (slot.block == 0) return nullptr;
+        if (slot.hash == hash && PersonRecord::idOf(recordAt(slot)) == id) return recordAt(slot);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/Ancestor.h"
+#include "export/PersonLine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +16,17 @@ class Connection;
 
 namespace kinloom::exports {
 
+class PersonRows;
+
 // A person table held in memory for lookups by personId: for every personId stored as text, the
-// fields of its row with the lowest rowid. It answers "personId = ?" for a bound text only where
-// that comparison is byte for byte (a column of text or blob affinity with the BINARY collation):
-// there, no number, blob or NULL equals a text, and two texts are equal when their bytes are.
+// PersonRecord of its row with the lowest rowid. It answers "personId = ?" for a bound text only
+// where that comparison is byte for byte (a column of text or blob affinity with the BINARY
+// collation, a UTF-8 database): there, no number, blob or NULL equals a text, and two texts are
+// equal when their bytes are.
 //
-// Held per person (one per distinct id): a record of the id's bytes and the eight fields' bytes,
-// each behind a one-byte length (two from 128 bytes on), in blocks of 2 MiB; and a 12-byte hash
-// slot (part of the id's hash, where the record is), at most half of the slots in use.
+// Held per person (one per distinct id): the record (the id, the parents' ids and the person's
+// CSV fields, each behind its length) in blocks of 2 MiB; and a 12-byte hash slot (part of the
+// id's hash, where the record is), at most half of the slots in use.
 class PersonStore {
 public:
     PersonStore() = default;
@@ -30,17 +34,23 @@ public:
     PersonStore& operator=(PersonStore&&) noexcept = default;
 
     // Receives, in rowid order, the rowid and the matchid of each row whose matchid is stored as
-    // text, while it answers true.
+    // text, while it answers true. Called on the thread that builds the store.
     using MatchIdReader = std::function<bool(std::int64_t rowid, std::string_view matchId)>;
 
-    // Reads the table inside the caller's read transaction, so it holds what lookups would find.
-    // The pass over the table also hands the matchids to matchIds, when given, so that a caller
-    // who needs them reads the table once. Throws DatabaseError when the table or its personId
-    // index cannot be read.
+    // Reads the table inside the caller's read transaction, so it holds what lookups would find:
+    // one pass in rowid order, whose first row of each id is the one kept. While this thread
+    // reads the rows, a second one builds the store from them. The pass also hands the matchids
+    // to matchIds, when given, so that a caller who needs them reads the table once. Throws
+    // DatabaseError when the table cannot be read.
     void load(Connection& db, const std::string& table, const MatchIdReader& matchIds = {});
 
-    // False when no person has that id.
-    bool find(std::string_view id, PersonFields& fields) const;
+    // The record of the person with that id (see PersonRecord), or nothing. Valid as long as the
+    // store.
+    static std::uint32_t hashOf(std::string_view id);
+    const char* find(std::string_view id, std::uint32_t hash) const;
+    const char* find(std::string_view id) const { return find(id, hashOf(id)); }
+    // Asks for the memory a later find of that hash reads first.
+    void prefetch(std::uint32_t hash) const;
 
     std::size_t persons() const { return persons_; }
     // The memory held for the records and the slots.
@@ -69,39 +79,21 @@ private:
         std::size_t size_ = 0;
     };
 
-    // The rowids of the rows to keep, as a bitmap over their range where they are dense enough,
-    // else sorted.
-    class WantedRows {
-    public:
-        explicit WantedRows(std::vector<std::int64_t> rowids);
-        bool contains(std::int64_t rowid) const;
-        std::size_t size() const { return count_; }
-
-    private:
-        std::vector<std::int64_t> sorted_;
-        std::vector<std::uint64_t> bits_;
-        std::int64_t first_ = 0;
-        std::size_t count_ = 0;
-    };
-
-    std::vector<std::int64_t> firstRowids(Connection& db, const std::string& table) const;
-    void readRows(Connection& db, const std::string& table, const WantedRows& wanted,
-                  const MatchIdReader& matchIds);
-    void add(const std::string_view (&values)[9]);
-    // Slots are written a few records late, after their place in the table has been asked for
-    // ahead: the table is far larger than the caches and the slots are spread at random.
-    void placeSlot(const Slot& slot);
-    void flushSlots();
-    const Slot* slotTable() const { return reinterpret_cast<const Slot*>(slots_.data()); }
+    void build(PersonRows& rows, const MatchIdReader& matchIds);
+    // Keeps the person unless an earlier row had the same id.
+    void add(std::string_view id, std::uint32_t hash, const PersonFields& fields);
+    void grow();
+    const char* recordAt(const Slot& slot) const {
+        return blocks_[slot.block - 1].data() + slot.offset;
+    }
+    Slot* slotTable() const { return reinterpret_cast<Slot*>(slots_.data()); }
 
     std::vector<Memory> blocks_;
     std::size_t blockUsed_ = 0;
     Memory slots_{0};
     std::size_t slotMask_ = 0;
     std::size_t persons_ = 0;
-    static constexpr std::size_t kPendingSlots = 8;
-    Slot pending_[kPendingSlots] = {};
-    std::size_t pendingCount_ = 0;
+    PersonRecord record_; // the record being made
 };
 
 } // namespace kinloom::exports

@@ -6,7 +6,6 @@
 #include "export/BasePersonIndex.h"
 #include "export/ByteText.h"
 
-#include <algorithm>
 
 namespace kinloom::exports {
 
@@ -19,7 +18,7 @@ const QString kSecondStatusLine =
 class BaseFinder {
 public:
     virtual ~BaseFinder() = default;
-    virtual bool find(const RowSet& tree, std::string_view key, FoundPerson& base) = 0;
+    virtual bool find(const RowSet& tree, std::string_view key, PersonLine& base) = 0;
 };
 
 // FTDNA: the first KLIndividual row whose matchid is the tree's match key.
@@ -28,7 +27,7 @@ public:
     FtdnaBase(Connection& db, PersonsById& people)
         : db_(db), people_(people), index_(db), byRowid_(db, "KLIndividual", "rowid = ?") {}
 
-    bool find(const RowSet&, std::string_view key, FoundPerson& base) override {
+    bool find(const RowSet&, std::string_view key, PersonLine& base) override {
         if (!indexed_) {
             indexed_ = true;
             // Where the persons are read into memory, that one pass over the table also finds
@@ -40,8 +39,9 @@ public:
                 });
             if (!offered) index_.findRows(db_);
         }
+        byRowid_.release(); // the last tree's base is written
         const std::optional<std::int64_t> rowid = index_.rowidFor(key);
-        return rowid && byRowid_.find(*rowid, 1, key, base);
+        return rowid && byRowid_.find(*rowid, base);
     }
 
 private:
@@ -59,12 +59,12 @@ public:
     MyHeritageBase(const RowSet& tree, PersonsById& people)
         : personUrl_(tree.column("person_url")), people_(people) {}
 
-    bool find(const RowSet& tree, std::string_view key, FoundPerson& base) override {
+    bool find(const RowSet& tree, std::string_view, PersonLine& base) override {
         const std::string_view url = tree.bytes(personUrl_);
         if (isBlank(url)) return false;
         const QByteArray id = personIdOf(toText(url)).toUtf8();
         return people_.find(std::string_view(id.constData(), static_cast<std::size_t>(id.size())),
-                            1, key, base);
+                            base);
     }
 
 private:
@@ -86,31 +86,13 @@ private:
     PersonsById& people_;
 };
 
-void writeTree(const std::vector<Ancestor>& ancestors, std::vector<std::size_t>& order,
-               CsvWriter& out) {
-    // The walk collects father lines first; the file lists a tree by number. The numbers of one
-    // tree are unique, so the order is fully determined.
-    order.resize(ancestors.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&ancestors](std::size_t a, std::size_t b) {
-        return ancestors[a].Seq < ancestors[b].Seq;
-    });
-    for (const std::size_t i : order) {
-        ancestors[i].toCSV(out);
-        out.endLine();
-    }
-}
-
 // Walks the tree of each tree row. The tree rows stay open until the end: every lookup then
 // reads inside their one read transaction instead of taking the database's lock again for each
 // person. A lookup that fails throws DatabaseError, which stops the command.
 class WalkedTreeWriter : public RowWriter {
 public:
     WalkedTreeWriter(Connection& db, const WalkedTreesSource& source, const RowSet& tree)
-        : matchId_(tree.column("matchID")),
-          people_(db, source.personTable),
-          walk_(people_, aList_) {
+        : matchId_(tree.column("matchID")), people_(db, source.personTable), walk_(people_) {
         if (source.basePerson == BasePerson::FirstWithMatchId)
             finder_ = std::make_unique<FtdnaBase>(db, people_);
         else
@@ -119,27 +101,30 @@ public:
 
     RowOutcome write(const RowSet& tree, CsvWriter& out) override {
         key_.assign(tree.bytes(matchId_));
-        if (!finder_->find(tree, key_, base_)) return RowOutcome::Skipped;
-        RowOutcome outcome = RowOutcome::Written;
-        if (!base_.isWithheld()) {
-            aList_.push_back(std::move(base_.ancestor));
-            outcome = RowOutcome::Counted;
-            walk_.ProcessParents(base_.fatherId, base_.motherId, 1, key_);
+        people_.startTree();
+        PersonLine base;
+        if (!finder_->find(tree, key_, base)) return RowOutcome::Skipped;
+        if (base.withheld) return RowOutcome::Written; // a tree of nobody: nothing to write
+        // The key starts every line of the tree, so it is put in CSV form once.
+        keyField_.resize(2 * key_.size() + 2);
+        keyField_.resize(
+            static_cast<std::size_t>(CsvWriter::putText(keyField_.data(), key_) - keyField_.data()));
+        for (const TreePerson& person : walk_.walk(base)) {
+            out.fields(keyField_);
+            out.number(person.number);
+            out.fields(person.line.csv);
+            out.endLine();
         }
-        writeTree(aList_, order_, out);
-        aList_.clear();
-        return outcome;
+        return RowOutcome::Counted;
     }
 
 private:
     int matchId_;
     PersonsById people_;
-    std::vector<Ancestor> aList_; // the ancestors of the tree being walked; empty between trees
-    std::vector<std::size_t> order_;
     AncestorWalk walk_;
     std::unique_ptr<BaseFinder> finder_;
-    FoundPerson base_;
     std::string key_;
+    std::string keyField_;
 };
 
 // Other: the rows carry their numbers already and are copied one to one.

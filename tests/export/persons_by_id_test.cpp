@@ -102,24 +102,16 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
         std::size_t found = 0;
         for (const std::string& id : probes) {
             SCOPED_TRACE(QByteArray::fromStdString(id).toHex().toStdString());
-            exports::FoundPerson expected, actual;
-            const bool sqlFound = sql.find(id, 6, "K", expected);
-            ASSERT_EQ(byId.find(id, 6, "K", actual), sqlFound);
+            exports::PersonLine expected, actual;
+            const bool sqlFound = sql.find(id, expected);
+            ASSERT_EQ(byId.find(id, actual), sqlFound);
             if (!sqlFound) continue;
             ++found;
-            const exports::Ancestor& e = expected.ancestor;
-            const exports::Ancestor& a = actual.ancestor;
-            EXPECT_EQ(a.GivenName, e.GivenName);
-            EXPECT_EQ(a.Name, e.Name);
-            EXPECT_EQ(a.Surname, e.Surname);
-            EXPECT_EQ(a.BirthYear, e.BirthYear);
-            EXPECT_EQ(a.DeathYear, e.DeathYear);
-            EXPECT_EQ(a.BirthPlace, e.BirthPlace);
-            EXPECT_EQ(a.DeathPlace, e.DeathPlace);
-            EXPECT_EQ(a.Seq, 6);
-            EXPECT_EQ(a.RelativeKey, "K");
+            EXPECT_EQ(actual.csv, expected.csv);
             EXPECT_EQ(actual.fatherId, expected.fatherId);
             EXPECT_EQ(actual.motherId, expected.motherId);
+            EXPECT_EQ(actual.withheld, expected.withheld);
+            EXPECT_EQ(actual.noParentIds, expected.noParentIds);
         }
         EXPECT_GT(found, 10u); // the probes meet persons, not only misses
         EXPECT_EQ(byId.holdsTableInMemory(), c.inMemory);

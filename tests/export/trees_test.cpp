@@ -3,6 +3,7 @@
 #include "db/Schema.h"
 #include "db/Statement.h"
 #include "export/Ancestor.h"
+#include "export/PersonLine.h"
 
 #include <vector>
 
@@ -281,66 +282,94 @@ TEST_F(TreesExport, WithheldPersonIsLeftOutAsFatherMotherAndBase) {
     EXPECT_EQ(logText, kStatusFtdna + "\n2 written\n----------\n");
 }
 
-TEST_F(TreesExport, AssignDataReadsNamesAndYears) {
-    open();
-    Statement row = app->db.prepare(
-        "select ?1 as given, ?2 as surname, ?3 as birthdate, ?3 as deathdate, 'p' as birthplace, "
-        "'q' as deathplace, '' as fatherId, '' as motherId");
-    const exports::PersonColumns columns(row);
+// The person's part of a tree line, as a PersonRecord makes it from the stored fields.
+std::string personLine(const exports::PersonFields& fields, exports::PersonLine* line = nullptr) {
+    exports::PersonRecord record;
+    static std::vector<char> bytes; // the line's views point into it until the next call
+    bytes.assign(record.prepare("id", fields), '\0');
+    record.write(bytes.data());
+    EXPECT_EQ(exports::PersonRecord::idOf(bytes.data()), "id");
+    const exports::PersonLine read = exports::PersonRecord::lineOf(bytes.data());
+    if (line) *line = read;
+    return std::string(read.csv);
+}
 
+TEST_F(TreesExport, PersonRecordWritesNamesYearsAndFlags) {
     struct NameCase {
         const char* given;
         const char* surname;
-        const char* givenName;
-        const char* name;
+        const char* csv; // name, given name, surname
     };
     for (const NameCase& c : std::vector<NameCase>{
-             {"Ann <Private>", "Smith", "Ann ", "Ann  Smith"},
-             {"<PRIVATE>", "", "", "Private"},
-             {"&lt;Private&gt;", "", "", "Private"},
-             {"<Private><private>x&LT;private&gt;", "", "x", "x "},
-             {"", "Smith", "", " Smith"},
-             {"Private", "", "Private", "Private "},
-             {" ", "\t", " ", "Private"},
-             {"\xc3\x85sa &lt;priVATE&gt;", "", "\xc3\x85sa ", "\xc3\x85sa  "},
-             {"\xc3\x85sa <Priv", "", "\xc3\x85sa <Priv", "\xc3\x85sa <Priv "},
+             {"Ann <Private>", "Smith", "Ann  Smith,Ann ,Smith"},
+             {"<PRIVATE>", "", "Private,,"},
+             {"&lt;Private&gt;", "", "Private,,"},
+             {"<Private><private>x&LT;private&gt;", "", "x ,x,"},
+             {"", "Smith", " Smith,,Smith"},
+             {"Private", "", "Private ,Private,"},
+             {" ", "\t", "Private, ,\t"},
+             {"\xc3\x85sa &lt;priVATE&gt;", "", "\xc3\x85sa  ,\xc3\x85sa ,"},
+             {"\xc3\x85sa <Priv", "", "\xc3\x85sa <Priv ,\xc3\x85sa <Priv,"},
+             {"Jo, \"Jr\"", "O'Neil", "\"Jo, \"\"Jr\"\" O'Neil\",\"Jo, \"\"Jr\"\"\",O'Neil"},
          }) {
-        row.bindText(1, c.given);
-        row.bindText(2, c.surname);
-        ASSERT_TRUE(row.step());
-        exports::Ancestor a;
-        a.AssignData(row, columns, 9, "K");
-        row.reset();
-        EXPECT_EQ(a.GivenName, c.givenName) << c.given;
-        EXPECT_EQ(a.Name, c.name) << c.given;
-        EXPECT_EQ(a.Surname, c.surname);
-        EXPECT_EQ(a.Seq, 9);
-        EXPECT_EQ(a.RelativeKey, "K");
-        EXPECT_EQ(a.BirthPlace, "p");
-        EXPECT_EQ(a.DeathPlace, "q");
+        exports::PersonFields fields;
+        fields.given = c.given;
+        fields.surname = c.surname;
+        fields.birthplace = "p";
+        fields.deathplace = "a \"b\"";
+        EXPECT_EQ(personLine(fields), std::string(c.csv) + ",0,\"p\",0,\"a \"\"b\"\"\"") << c.given;
     }
 
     struct YearCase {
-        const char* date; // nullptr: NULL
+        const char* date;
         qint64 year;
     };
     for (const YearCase& c : std::vector<YearCase>{{"12 Mar 1850", 1850},
                                                    {"1850", 1850},
                                                    {"", 0},
-                                                   {nullptr, 0},
                                                    {"1850 ", 0},
                                                    {"1850-03-12", 1850},
                                                    {"c1850", 0},
                                                    {"Abt.  1850s", 1850},
                                                    {"Mar -0044", -44},
                                                    {"99999999999999999999", INT64_MAX}}) {
-        if (c.date) row.bindText(3, c.date);
-        ASSERT_TRUE(row.step());
-        exports::Ancestor a;
-        a.AssignData(row, columns, 1, "K");
-        row.reset();
-        EXPECT_EQ(a.BirthYear, c.year) << (c.date ? c.date : "NULL");
-        EXPECT_EQ(a.DeathYear, c.year) << (c.date ? c.date : "NULL");
+        exports::PersonFields fields;
+        fields.given = "A";
+        fields.birthdate = c.date;
+        fields.deathdate = c.date;
+        const std::string year = std::to_string(c.year);
+        EXPECT_EQ(personLine(fields), "A ,A,," + year + ",\"\"," + year + ",\"\"") << c.date;
+    }
+
+    // Parent ids: a blank one is no parent. A name that ends up "Private" (a blank one) with no
+    // parents is withheld; "Private" as the given name gives the name "Private ".
+    struct ParentCase {
+        const char* given;
+        const char* fatherId;
+        const char* motherId;
+        const char* father;
+        const char* mother;
+        bool withheld;
+        bool noParentIds;
+    };
+    for (const ParentCase& c : std::vector<ParentCase>{
+             {"", "", " \t", "", "", true, true},
+             {"", "F1", "", "F1", "", false, false},
+             {"Private", "", "", "", "", false, true},
+             {"", "", "\xe2\x80\x83", "", "", true, true}, // an em space is blank too
+             {"Ann", "", "", "", "", false, true},
+             {"Ann", " F1 ", "M1", " F1 ", "M1", false, false},
+         }) {
+        exports::PersonFields fields;
+        fields.given = c.given;
+        fields.fatherId = c.fatherId;
+        fields.motherId = c.motherId;
+        exports::PersonLine line;
+        personLine(fields, &line);
+        EXPECT_EQ(line.fatherId, c.father) << c.given << "|" << c.fatherId;
+        EXPECT_EQ(line.motherId, c.mother) << c.given << "|" << c.motherId;
+        EXPECT_EQ(line.withheld, c.withheld) << c.given << "|" << c.fatherId;
+        EXPECT_EQ(line.noParentIds, c.noParentIds) << c.given << "|" << c.fatherId;
     }
 }
 

@@ -41,6 +41,18 @@ int middleLeafPage(const QString& db, const QString& name) {
     return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
 }
 
+// Makes the person table's personId compare without regard to letter case, so that persons are
+// found one by one through its index instead of from memory.
+void lookUpPersonsThroughTheIndex(const QString& db, const QString& table) {
+    QString create = queryRows(db, "select sql from sqlite_master where name = '" + table + "'")
+                         .value(0);
+    ASSERT_TRUE(create.contains("personId varchar")) << create.toStdString();
+    create.replace("personId varchar", "personId varchar collate nocase");
+    runSql(db, "alter table " + table + " rename to Old; " + create + "; insert into " + table +
+                   " select * from Old; drop table Old; create index IDX_" + table +
+                   "_PersonId on " + table + " (personId);");
+}
+
 TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile) {
     const QString pristine = home.makeFolder("pristine") + "/Kinloom.db";
     writeSampleDatabase(pristine);
@@ -48,18 +60,23 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         const char* damaged;
         const char* item;
         const char* stem;
+        bool throughIndex; // persons found one by one, not from memory
     } cases[] = {
-        {"KLIndividual", "FTDNATrees", "FTDNA_Trees"},
-        {"IDX_KLIndividual_PersonId", "FTDNATrees", "FTDNA_Trees"},
-        {"MH_Ancestors", "MyHeritageTrees", "MyHeritage_Trees"},
-        {"IDX_MH_Ancestors_PersonId", "MyHeritageTrees", "MyHeritage_Trees"},
+        {"KLIndividual", "FTDNATrees", "FTDNA_Trees", false},
+        {"MH_Ancestors", "MyHeritageTrees", "MyHeritage_Trees", false},
+        {"KLIndividual", "FTDNATrees", "FTDNA_Trees", true},
+        {"IDX_KLIndividual_PersonId", "FTDNATrees", "FTDNA_Trees", true},
+        {"IDX_MH_Ancestors_PersonId", "MyHeritageTrees", "MyHeritage_Trees", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.damaged);
-        const QString folder = home.makeFolder(QString("case %1").arg(c.damaged));
+        const QString name = QString("%1%2").arg(c.damaged, c.throughIndex ? " by index" : "");
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = home.makeFolder("case " + name);
         const QString db = folder + "/Kinloom.db";
-        const QString out = home.makeFolder(QString("out %1").arg(c.damaged));
+        const QString out = home.makeFolder("out " + name);
         ASSERT_TRUE(QFile::copy(pristine, db));
+        const QString table = QString(c.stem).startsWith("FTDNA") ? "KLIndividual" : "MH_Ancestors";
+        if (c.throughIndex) lookUpPersonsThroughTheIndex(db, table);
         const QString file = out + "/" + c.stem + ".csv";
 
         ASSERT_EQ(extract({"--db", db, "--out", out, c.stem}).exitCode, 0);
@@ -94,6 +111,28 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
         EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
     }
+}
+
+// Persons held in memory are read from the table alone: a damaged personId index changes
+// nothing in the trees.
+TEST_F(LostFiles, DamagedPersonIdIndexLeavesTheTreesFromMemoryWhole) {
+    writeSampleDatabase(dbPath);
+    const QString out = home.makeFolder("out");
+    for (const char* stem : {"FTDNA_Trees", "MyHeritage_Trees"}) {
+        ASSERT_EQ(extract({"--db", dbPath, "--out", out, stem}).exitCode, 0);
+        ASSERT_GT(readBytes(out + "/" + stem + ".csv").count('\n'), 100);
+    }
+    const QByteArray ftdna = readBytes(out + "/FTDNA_Trees.csv");
+    const QByteArray myHeritage = readBytes(out + "/MyHeritage_Trees.csv");
+    for (const char* index : {"IDX_KLIndividual_PersonId", "IDX_MH_Ancestors_PersonId"}) {
+        const int page = middleLeafPage(dbPath, index);
+        ASSERT_GT(page, 0) << index;
+        damagePage(dbPath, page);
+    }
+    const ToolResult tool = extract({"--db", dbPath, "--out", out, "FTDNA_Trees", "MyHeritage_Trees"});
+    EXPECT_EQ(tool.exitCode, 0) << tool.err.toStdString();
+    EXPECT_TRUE(readBytes(out + "/FTDNA_Trees.csv") == ftdna);
+    EXPECT_TRUE(readBytes(out + "/MyHeritage_Trees.csv") == myHeritage);
 }
 
 TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
