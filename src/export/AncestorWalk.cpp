@@ -125,15 +125,28 @@ bool PersonsById::loadNow(const PersonStore::MatchIdReader& matchIds) {
 bool PersonsById::find(std::string_view id, PersonLine& line) {
     if (!chosen_) chooseWay();
     if (loadError_) std::rethrow_exception(loadError_);
-    if (!store_) return lookup_.find(id, line);
-    const char* const record = store_->find(id);
+    return find(probe(id), line);
+}
+
+PersonsById::Probe PersonsById::probe(std::string_view id) const {
+    Probe probe{id};
+    if (!store_ || id.empty()) return probe;
+    probe.hash = PersonStore::hashOf(id);
+    store_->prefetch(probe.hash);
+    return probe;
+}
+
+void PersonsById::approach(const Probe& probe) const {
+    if (store_ && !probe.id.empty()) store_->prefetchRecord(probe.hash);
+}
+
+bool PersonsById::find(const Probe& probe, PersonLine& line) {
+    if (!chosen_ || loadError_) return find(probe.id, line);
+    if (!store_) return lookup_.find(probe.id, line);
+    const char* const record = store_->find(probe.id, probe.hash);
     if (!record) return false;
     line = PersonRecord::lineOf(record);
     return true;
-}
-
-void PersonsById::prefetch(std::string_view id) const {
-    if (store_ && !id.empty()) store_->prefetch(PersonStore::hashOf(id));
 }
 
 const std::vector<TreePerson>& AncestorWalk::walk(const PersonLine& base) {
@@ -145,22 +158,24 @@ const std::vector<TreePerson>& AncestorWalk::walk(const PersonLine& base) {
     PersonLine parent;
     for (std::size_t level = 0; level < tree_.size();) {
         const std::size_t levelEnd = tree_.size();
+        probes_.clear();
         for (std::size_t i = level; i < levelEnd && tree_[i].number <= LastExpandedNumber; ++i) {
-            people_.prefetch(tree_[i].line.fatherId);
-            people_.prefetch(tree_[i].line.motherId);
+            probes_.push_back(people_.probe(tree_[i].line.fatherId));
+            probes_.push_back(people_.probe(tree_[i].line.motherId));
         }
-        for (std::size_t i = level; i < levelEnd; ++i) {
-            const TreePerson child = tree_[i]; // the vector may move as parents are added
-            if (child.number > LastExpandedNumber) break;
-            if (!child.line.fatherId.empty() && people_.find(child.line.fatherId, parent)) {
+        for (const PersonsById::Probe& probe : probes_)
+            people_.approach(probe);
+        for (std::size_t i = level, p = 0; p < probes_.size(); ++i, p += 2) {
+            const std::int64_t number = tree_[i].number; // the vector moves as parents are added
+            if (!probes_[p].id.empty() && people_.find(probes_[p], parent)) {
                 // Person 1's father is also left out when he has no parents of his own; his
                 // mother is not.
-                const bool dropped = parent.withheld || (child.number == 1 && parent.noParentIds);
-                if (!dropped) tree_.push_back({2 * child.number, parent});
+                const bool dropped = parent.withheld || (number == 1 && parent.noParentIds);
+                if (!dropped) tree_.push_back({2 * number, parent});
             }
-            if (!child.line.motherId.empty() && people_.find(child.line.motherId, parent) &&
+            if (!probes_[p + 1].id.empty() && people_.find(probes_[p + 1], parent) &&
                 !parent.withheld)
-                tree_.push_back({2 * child.number + 1, parent});
+                tree_.push_back({2 * number + 1, parent});
         }
         level = levelEnd;
     }

@@ -67,10 +67,19 @@ public:
     // Throws MissingColumnError when the table lacks a column a person's line needs.
     PersonsById(Connection& db, std::string table);
 
+    // An id to look up, with what memory lookups need of it. Where the persons are in memory, the
+    // making of a probe asks for the memory the lookup reads first, and approach() for the rest:
+    // lookups made a while after their probes find their memory at hand.
+    struct Probe {
+        std::string_view id;
+        std::uint32_t hash = 0;
+    };
+    Probe probe(std::string_view id) const;
+    void approach(const Probe& probe) const;
+
     // The lines found are valid until the next startTree().
     bool find(std::string_view id, PersonLine& line);
-    // Asks for the memory a find of that id will read, where the persons are in memory.
-    void prefetch(std::string_view id) const;
+    bool find(const Probe& probe, PersonLine& line);
     void startTree() { lookup_.release(); }
 
     // Before the first lookup: where lookups will answer from memory, reads the table now and
@@ -118,6 +127,7 @@ public:
 private:
     PersonsById& people_;
     std::vector<TreePerson> tree_;
+    std::vector<PersonsById::Probe> probes_; // the parents of a level, father then mother
 };
 
 } // namespace kinloom::exports

@@ -287,6 +287,18 @@ void PersonStore::prefetch(std::uint32_t hash) const {
 #endif
 }
 
+void PersonStore::prefetchRecord(std::uint32_t hash) const {
+    if (persons_ == 0) return;
+    const Slot* table = slotTable();
+    for (std::size_t at = hash & slotMask_; table[at].block != 0; at = (at + 1) & slotMask_) {
+        if (table[at].hash != hash) continue;
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(recordAt(table[at]));
+#endif
+        return;
+    }
+}
+
 const char* PersonStore::find(std::string_view id, std::uint32_t hash) const {
     if (persons_ == 0) return nullptr;
     const Slot* table = slotTable();

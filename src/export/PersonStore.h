@@ -49,8 +49,10 @@ public:
     static std::uint32_t hashOf(std::string_view id);
     const char* find(std::string_view id, std::uint32_t hash) const;
     const char* find(std::string_view id) const { return find(id, hashOf(id)); }
-    // Asks for the memory a later find of that hash reads first.
+    // Ask for the memory a later find of that hash reads: first its slot, then, once the slot
+    // has come, the record it points to.
     void prefetch(std::uint32_t hash) const;
+    void prefetchRecord(std::uint32_t hash) const;
 
     std::size_t persons() const { return persons_; }
     // The memory held for the records and the slots.

@@ -62,19 +62,26 @@ public:
     bool find(const RowSet& tree, std::string_view, PersonLine& base) override {
         const std::string_view url = tree.bytes(personUrl_);
         if (isBlank(url)) return false;
+        if (isAscii(url)) return people_.find(asciiPersonIdOf(url), base);
         const QByteArray id = personIdOf(toText(url)).toUtf8();
         return people_.find(std::string_view(id.constData(), static_cast<std::size_t>(id.size())),
                             base);
     }
 
 private:
+    static constexpr std::string_view kPrefix = "https://www.myheritage.com/pedigree-tree-";
+    static constexpr int kIdLength = 17;
+
+    // The person's id in a pedigree address: the address without the first occurrence of the
+    // prefix (letter case ignored), cut to its first 17 characters.
     static QString personIdOf(QString url) {
-        static const QString prefix = QStringLiteral("https://www.myheritage.com/pedigree-tree-");
+        static const QString prefix =
+            QString::fromLatin1(kPrefix.data(), static_cast<qsizetype>(kPrefix.size()));
         const qsizetype at = url.indexOf(prefix, 0, Qt::CaseInsensitive);
         if (at >= 0) url.remove(at, prefix.size());
-        // The first 17 characters, a character being a code point (a surrogate pair is one).
+        // A character is a code point (a surrogate pair is one).
         qsizetype end = 0;
-        for (int taken = 0; taken < 17 && end < url.size(); ++taken)
+        for (int taken = 0; taken < kIdLength && end < url.size(); ++taken)
             end += (url.at(end).isHighSurrogate() && end + 1 < url.size() &&
                     url.at(end + 1).isLowSurrogate())
                        ? 2
@@ -82,8 +89,31 @@ private:
         return url.left(end);
     }
 
+    // The same for an address of ASCII characters alone, the usual case: there, ignoring letter
+    // case matches A-Z with a-z only, and a character is a byte.
+    std::string_view asciiPersonIdOf(std::string_view url) {
+        std::size_t at = 0;
+        while (at + kPrefix.size() <= url.size() &&
+               !equalIgnoringAsciiCase(url.substr(at, kPrefix.size()), kPrefix))
+            ++at;
+        if (at + kPrefix.size() > url.size()) return url.substr(0, kIdLength);
+        id_.assign(url.substr(0, at));
+        id_.append(url.substr(at + kPrefix.size()));
+        return std::string_view(id_).substr(0, kIdLength);
+    }
+
+    static bool equalIgnoringAsciiCase(std::string_view text, std::string_view lower) {
+        for (std::size_t i = 0; i < lower.size(); ++i) {
+            const char c = text[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i])
+                return false;
+        }
+        return true;
+    }
+
     int personUrl_;
     PersonsById& people_;
+    std::string id_;
 };
 
 // Walks the tree of each tree row. The tree rows stay open until the end: every lookup then

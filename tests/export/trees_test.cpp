@@ -167,7 +167,11 @@ TEST_F(TreesExport, MyHeritageWholeFile) {
          mhMatch("H3", "TREE003-100000003 and more") +
          mhMatch("H4", "https://www.myheritage.com/pedigree-tree-TREE009-999999999") +
          // Not trimmed: the blank before the prefix is the id's first character.
-         mhMatch("H5", " https://www.myheritage.com/pedigree-tree-TREE005-100000005"));
+         mhMatch("H5", " https://www.myheritage.com/pedigree-tree-TREE005-100000005") +
+         // Beyond ASCII, 17 characters are 17 code points, and letter case follows Unicode: the
+         // long s folds to "s".
+         mhMatch("H6", "https://www.myheritage.com/pedigree-tree-\u00c5SA-\U0001F600-0000000000099") +
+         mhMatch("H7", "http\u017f://www.myheritage.com/pedigree-tree-TREE007-100000007"));
     fill(insertPeople(
         "MH_Ancestors", "H1",
         {{.personId = "TREE001-100000001",
@@ -190,6 +194,9 @@ TEST_F(TreesExport, MyHeritageWholeFile) {
                        {.personId = "P-M3", .given = "Siri", .surname = "Moe"}}));
     fill(insertPeople("MH_Ancestors", "H5",
                       {{.personId = " TREE005-10000000", .given = "Siv", .surname = "Berg"}}));
+    fill(insertPeople("MH_Ancestors", "H6",
+                      {{.personId = "\u00c5SA-\U0001F600-00000000000", .given = "Six"}}));
+    fill(insertPeople("MH_Ancestors", "H7", {{.personId = "TREE007-100000007", .given = "Sev"}}));
     open();
     run("MyHeritageTrees");
 
@@ -201,9 +208,11 @@ TEST_F(TreesExport, MyHeritageWholeFile) {
                         "H2,1,Liv \u00c5s,Liv,\u00c5s,0,\"\",0,\"\"\n"
                         "H3,1, Moe,,Moe,0,\"\",0,\"\"\n"
                         "H3,3,Siri Moe,Siri,Moe,0,\"\",0,\"\"\n"
-                        "H5,1,Siv Berg,Siv,Berg,0,\"\",0,\"\"\n");
+                        "H5,1,Siv Berg,Siv,Berg,0,\"\",0,\"\"\n"
+                        "H6,1,Six ,Six,,0,\"\",0,\"\"\n"
+                        "H7,1,Sev ,Sev,,0,\"\",0,\"\"\n");
     // No dot: the count never stands at a multiple of 100 after a found base person.
-    EXPECT_EQ(logText, kStatusMyHeritage + "\n4 written\n----------\n");
+    EXPECT_EQ(logText, kStatusMyHeritage + "\n6 written\n----------\n");
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
 }
 
