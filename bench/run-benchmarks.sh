@@ -17,7 +17,8 @@ MEMORY=1
 CHECK=0
 KEEP_OUTPUT=0
 
-# Export name, target ratio (our time / the shell's time). Menu order within each family.
+# Export name, target ratio (our time / the shell's time) and, where memory may grow with the
+# data, the most peak memory allowed at the benchmark's scale in KB. Menu order within each family.
 EXPORTS=(
   "FTDNA_Segments 0.65"
   "MyHeritage_Segments 0.65"
@@ -27,10 +28,11 @@ EXPORTS=(
   "FTDNA_Relatives 1.0"
   "MyHeritage_Relatives 1.0"
   "Other_Relatives 1.0"
-  "FTDNA_Trees 1.0"
-  "MyHeritage_Trees 1.0"
+  "FTDNA_Trees 0.45 262144"
+  "MyHeritage_Trees 0.45 262144"
 )
-# Peak memory at four times the rows may be at most this many times the peak at the small size.
+# Otherwise peak memory at four times the rows may be at most this many times the peak at the
+# small size. The tree walks hold the person table in memory, so theirs grows with it.
 MEMORY_TARGET=1.1
 
 usage() {
@@ -141,7 +143,7 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # --- timing: one warm-up round that also checks both commands, then alternating measured rounds
 if [ "$TIMING" = 1 ]; then
   for entry in "${SELECTED[@]}"; do
-    read -r name target <<<"$entry"
+    read -r name target _ <<<"$entry"
     ours="'$EXTRACT' --db '$DB' --out '$RUN/ours' $name >/dev/null"
     shell="sqlite3 -csv -header '$DB' < '$BENCH/peers/$name.sql' > '$RUN/shell/$name.csv'"
     echo "== $name (load $(load))"
@@ -171,11 +173,11 @@ if [ "$MEMORY" = 1 ]; then
     grep 'Maximum resident set size' "$RUN/mem/$2.time" | grep -Eo '[0-9]+$'
   }
   for entry in "${SELECTED[@]}"; do
-    read -r name _ <<<"$entry"
+    read -r name _ cap <<<"$entry"
     before=$(load)
     small=$(rss "$SMALL_DB" "$name")
     large=$(rss "$DB" "$name")
-    echo "$name $small $large $MEMORY_TARGET $before" >>"$RUN/memory.txt"
+    echo "$name $small $large $MEMORY_TARGET ${cap:-0} $before" >>"$RUN/memory.txt"
     echo "memory $name: scale $SMALL_SCALE $small KB, scale $SCALE $large KB (load $before)"
   done
 fi

@@ -72,10 +72,12 @@ def memory(run):
         return []
     rows = []
     for line in memory_file.read_text().splitlines():
-        name, small, large, target, *load = line.split()
+        name, small, large, target, cap, *load = line.split()
         ratio = int(large) / int(small)
+        # A cap in KB replaces the ratio where memory may grow with the data.
         rows.append({"export": name, "small_kb": int(small), "large_kb": int(large),
-                     "ratio": ratio, "target": float(target), "pass": ratio <= float(target),
+                     "ratio": ratio, "target": float(target), "cap_kb": int(cap),
+                     "pass": int(large) <= int(cap) if int(cap) else ratio <= float(target),
                      "load": " ".join(load)})
     return rows
 
@@ -102,8 +104,9 @@ def report(run):
         print("| export | peak RSS small KB | peak RSS 4x KB | ratio | target | verdict | load |")
         print("|---|---:|---:|---:|---:|---|---|")
         for m in mems:
+            target = (f"4x <= {m['cap_kb']:,} KB" if m["cap_kb"] else f"ratio <= {m['target']:g}")
             print(f"| {m['export']} | {m['small_kb']:,} | {m['large_kb']:,} | {m['ratio']:.3f} | "
-                  f"<= {m['target']:g} | {'pass' if m['pass'] else 'FAIL'} | {m['load']} |")
+                  f"{target} | {'pass' if m['pass'] else 'FAIL'} | {m['load']} |")
     (run / "summary.json").write_text(json.dumps({"timing": times, "memory": mems}, indent=2))
 
 

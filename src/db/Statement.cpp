@@ -38,8 +38,8 @@ void Statement::reset() {
 }
 
 void Statement::bindBlob(int index, std::string_view bytes) {
-    const int rc = sqlite3_bind_blob(stmt_.get(), index, bytes.data(), static_cast<int>(bytes.size()),
-                                     SQLITE_TRANSIENT);
+    const int rc = sqlite3_bind_blob(stmt_.get(), index, bytes.data(),
+                                     static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) throwError(db_, rc);
 }
 

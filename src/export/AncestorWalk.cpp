@@ -130,9 +130,9 @@ bool PersonsById::find(std::string_view id, PersonLine& line) {
 
 PersonsById::Probe PersonsById::probe(std::string_view id) const {
     Probe probe{id};
-    if (!store_ || id.empty()) return probe;
+    if (!store_) return probe;
     probe.hash = PersonStore::hashOf(id);
-    store_->prefetch(probe.hash);
+    if (!id.empty()) store_->prefetch(probe.hash); // the walk does not look up blank ids
     return probe;
 }
 

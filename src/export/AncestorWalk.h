@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Statement.h"
 #include "db/DatabaseError.h"
+#include "db/Statement.h"
 #include "export/PersonLine.h"
 #include "export/PersonStore.h"
 

@@ -24,7 +24,7 @@ public:
     void quoted(std::string_view utf8); // always enclosed in double quotes
     // Fields already in CSV form, as putText, putQuoted and putNumber make them, joined by commas.
     void fields(std::string_view csv);
-    void number(double value);          // one decimal, full stop, correctly rounded
+    void number(double value); // one decimal, full stop, correctly rounded
     void number(std::int64_t value);
     void endLine();
     // Hands everything buffered to the device; throws FileError when the device refuses it.

@@ -4,12 +4,15 @@
 #include "db/Statement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,6 +30,8 @@ constexpr int kFieldCount = 9;                           // the id, then the eig
 // What a row of the pass is read for.
 constexpr unsigned char kPersonRow = 1;
 constexpr unsigned char kMatchIdRow = 2;
+
+std::atomic<bool> oneThread{false};
 
 void putBytes(std::string& out, std::string_view value) {
     const auto length = static_cast<std::uint32_t>(value.size());
@@ -80,6 +85,11 @@ public:
         changed_.notify_all();
     }
 
+    // Whether the builder still wants matchids: once it has them all, the reader stops copying
+    // them.
+    bool matchIdsWanted() const { return matchIdsWanted_.load(std::memory_order_relaxed); }
+    void noMoreMatchIds() { matchIdsWanted_.store(false, std::memory_order_relaxed); }
+
     // Either side stopped on an error: the other stops too.
     void abandon() {
         const std::lock_guard lock(mutex_);
@@ -108,12 +118,14 @@ private:
     std::string filling_;
     bool finished_ = false;
     bool abandoned_ = false;
+    std::atomic<bool> matchIdsWanted_{true};
 };
 
 PersonStore::Memory::Memory(std::size_t size) : size_(size) {
     if (size == 0) return;
 #ifdef __linux__
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     if (size >= kBlockSize) ::madvise(memory, size, MADV_HUGEPAGE); // a hint only
     data_ = static_cast<char*>(memory);
@@ -144,102 +156,120 @@ std::uint32_t PersonStore::hashOf(std::string_view id) {
     return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
 }
 
+void PersonStore::buildOnReadingThread(bool yes) {
+    oneThread.store(yes);
+}
+
 void PersonStore::load(Connection& db, const std::string& table, const MatchIdReader& matchIds) {
-    const bool withMatchIds = static_cast<bool>(matchIds);
     // The plain scan of a rowid table is in rowid order. Reading the rows costs SQLite more than
     // the store costs to build, so the types are tested here rather than in a WHERE clause.
     std::string sql = "select personId, given, surname, birthdate, deathdate, birthplace, "
                       "deathplace, fatherId, motherId";
-    if (withMatchIds) sql += ", matchid, rowid";
+    if (matchIds) sql += ", matchid, rowid";
     Statement rows = db.prepare(sql + " from " + table + " order by rowid");
 
     slots_ = Memory(1024 * sizeof(Slot));
     slotMask_ = 1023;
     PersonRows handed;
+    Builder builder{matchIds, static_cast<bool>(matchIds), handed, {}};
     std::exception_ptr buildError;
-    std::thread builder([&] {
-        try {
-            build(handed, matchIds);
-        } catch (...) {
-            buildError = std::current_exception();
-            handed.abandon();
-        }
-    });
+    std::optional<std::thread> building;
     try {
-        bool readingMatchIds = withMatchIds;
-        std::string* batch = &handed.filling();
-        bool going = true;
-        while (going && rows.step()) {
-            const bool person = rows.isText(0);
-            const bool matchId = readingMatchIds && rows.isText(kFieldCount);
-            if (!person && !matchId) continue;
-            batch->push_back(static_cast<char>((person ? kPersonRow : 0) |
-                                               (matchId ? kMatchIdRow : 0)));
-            if (matchId) {
-                const std::int64_t rowid = rows.int64(kFieldCount + 1);
-                batch->append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
-                putBytes(*batch, rows.bytesReadOnce(kFieldCount));
-            }
-            if (person)
-                for (int i = 0; i < kFieldCount; ++i)
-                    putBytes(*batch, rows.bytesReadOnce(i));
-            if (batch->size() >= PersonRows::BatchBytes) {
-                going = handed.send();
-                batch = &handed.filling();
-            }
-        }
-        if (going) handed.finish();
+        if (!oneThread.load())
+            building.emplace([&] {
+                try {
+                    std::string batch;
+                    while (handed.receive(batch))
+                        build(batch, builder);
+                } catch (...) {
+                    buildError = std::current_exception();
+                    handed.abandon();
+                }
+            });
+    } catch (const std::system_error&) {
+        // No second thread to be had: each batch is built here once it is full.
+    }
+    try {
+        read(rows, handed, building ? nullptr : &builder);
     } catch (...) {
         handed.abandon();
-        builder.join();
+        if (building) building->join();
         throw;
     }
-    builder.join();
+    if (building) building->join();
     if (buildError) std::rethrow_exception(buildError);
 }
 
-void PersonStore::build(PersonRows& rows, const MatchIdReader& matchIds) {
-    bool readingMatchIds = static_cast<bool>(matchIds);
+// Copies the rows into batches and hands them over, or builds each batch itself where builder is
+// given.
+void PersonStore::read(Statement& rows, PersonRows& handed, Builder* builder) {
+    const bool withMatchIds = rows.columnCount() > kFieldCount;
+    std::string* batch = &handed.filling();
+    while (rows.step()) {
+        const bool person = rows.isText(0);
+        const bool matchId = withMatchIds && handed.matchIdsWanted() && rows.isText(kFieldCount);
+        if (!person && !matchId) continue;
+        batch->push_back(
+            static_cast<char>((person ? kPersonRow : 0) | (matchId ? kMatchIdRow : 0)));
+        if (matchId) {
+            const std::int64_t rowid = rows.int64(kFieldCount + 1);
+            batch->append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
+            putBytes(*batch, rows.bytesReadOnce(kFieldCount));
+        }
+        if (person)
+            for (int i = 0; i < kFieldCount; ++i)
+                putBytes(*batch, rows.bytesReadOnce(i));
+        if (batch->size() < PersonRows::BatchBytes) continue;
+        if (builder) {
+            build(*batch, *builder);
+            batch->clear();
+        } else if (!handed.send()) {
+            return; // the builder gave up; its error is the one to report
+        }
+        batch = &handed.filling();
+    }
+    if (builder)
+        build(*batch, *builder);
+    else
+        handed.finish();
+}
+
+void PersonStore::build(const std::string& batch, Builder& builder) {
     // The slots are spread at random over a table far larger than the caches: each is asked for
     // a few persons ahead of its use.
     constexpr std::size_t kAhead = 8;
-    struct Person {
-        std::uint32_t hash;
-        PersonFields fields;
-        std::string_view id;
-    };
-    std::vector<Person> persons;
-    std::string batch;
-    while (rows.receive(batch)) {
-        persons.clear();
-        const char* in = batch.data();
-        const char* const end = in + batch.size();
-        while (in < end) {
-            const auto kind = static_cast<unsigned char>(*in++);
-            if (kind & kMatchIdRow) {
-                std::int64_t rowid = 0;
-                std::memcpy(&rowid, in, sizeof rowid);
-                in += sizeof rowid;
-                const std::string_view matchId = takeBytes(in);
-                if (readingMatchIds) readingMatchIds = matchIds(rowid, matchId);
+    std::vector<Builder::Person>& persons = builder.persons;
+    persons.clear();
+    const char* in = batch.data();
+    const char* const end = in + batch.size();
+    while (in < end) {
+        const auto kind = static_cast<unsigned char>(*in++);
+        if (kind & kMatchIdRow) {
+            std::int64_t rowid = 0;
+            std::memcpy(&rowid, in, sizeof rowid);
+            in += sizeof rowid;
+            const std::string_view matchId = takeBytes(in);
+            if (builder.readingMatchIds && !builder.matchIds(rowid, matchId)) {
+                builder.readingMatchIds = false;
+                builder.handed.noMoreMatchIds();
             }
-            if (!(kind & kPersonRow)) continue;
-            Person& person = persons.emplace_back();
-            person.id = takeBytes(in);
-            person.fields.given = takeBytes(in);
-            person.fields.surname = takeBytes(in);
-            person.fields.birthdate = takeBytes(in);
-            person.fields.deathdate = takeBytes(in);
-            person.fields.birthplace = takeBytes(in);
-            person.fields.deathplace = takeBytes(in);
-            person.fields.fatherId = takeBytes(in);
-            person.fields.motherId = takeBytes(in);
-            person.hash = hashOf(person.id);
         }
-        for (std::size_t i = 0; i < persons.size(); ++i) {
-            if (i + kAhead < persons.size()) prefetch(persons[i + kAhead].hash);
-            add(persons[i].id, persons[i].hash, persons[i].fields);
-        }
+        if (!(kind & kPersonRow)) continue;
+        Builder::Person& person = persons.emplace_back();
+        person.id = takeBytes(in);
+        person.fields.given = takeBytes(in);
+        person.fields.surname = takeBytes(in);
+        person.fields.birthdate = takeBytes(in);
+        person.fields.deathdate = takeBytes(in);
+        person.fields.birthplace = takeBytes(in);
+        person.fields.deathplace = takeBytes(in);
+        person.fields.fatherId = takeBytes(in);
+        person.fields.motherId = takeBytes(in);
+        person.hash = hashOf(person.id);
+    }
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+        if (i + kAhead < persons.size()) prefetch(persons[i + kAhead].hash);
+        add(persons[i].id, persons[i].hash, persons[i].fields);
     }
 }
 

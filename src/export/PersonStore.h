@@ -12,6 +12,7 @@
 
 namespace kinloom {
 class Connection;
+class Statement;
 } // namespace kinloom
 
 namespace kinloom::exports {
@@ -54,6 +55,10 @@ public:
     void prefetch(std::uint32_t hash) const;
     void prefetchRecord(std::uint32_t hash) const;
 
+    // Builds every store on the reading thread (true), as where no second thread can be started,
+    // or on a second thread where one can (false, the default); so both ways can be compared.
+    static void buildOnReadingThread(bool yes);
+
     std::size_t persons() const { return persons_; }
     // The memory held for the records and the slots.
     std::size_t bytesHeld() const;
@@ -81,7 +86,21 @@ private:
         std::size_t size_ = 0;
     };
 
-    void build(PersonRows& rows, const MatchIdReader& matchIds);
+    // What the building of the store keeps from one batch to the next.
+    struct Builder {
+        const MatchIdReader& matchIds;
+        bool readingMatchIds;
+        PersonRows& handed;
+        struct Person {
+            std::uint32_t hash;
+            PersonFields fields;
+            std::string_view id;
+        };
+        std::vector<Person> persons; // of the batch being built
+    };
+
+    void read(Statement& rows, PersonRows& handed, Builder* builder);
+    void build(const std::string& batch, Builder& builder);
     // Keeps the person unless an earlier row had the same id.
     void add(std::string_view id, std::uint32_t hash, const PersonFields& fields);
     void grow();

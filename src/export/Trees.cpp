@@ -6,7 +6,6 @@
 #include "export/BasePersonIndex.h"
 #include "export/ByteText.h"
 
-
 namespace kinloom::exports {
 
 namespace {
@@ -137,8 +136,8 @@ public:
         if (base.withheld) return RowOutcome::Written; // a tree of nobody: nothing to write
         // The key starts every line of the tree, so it is put in CSV form once.
         keyField_.resize(2 * key_.size() + 2);
-        keyField_.resize(
-            static_cast<std::size_t>(CsvWriter::putText(keyField_.data(), key_) - keyField_.data()));
+        keyField_.resize(static_cast<std::size_t>(CsvWriter::putText(keyField_.data(), key_) -
+                                                  keyField_.data()));
         for (const TreePerson& person : walk_.walk(base)) {
             out.fields(keyField_);
             out.number(person.number);
@@ -205,10 +204,9 @@ ExportPlan planFor(const WalkedTreesSource& source) {
 }
 
 ExportPlan planFor(const CopiedTreesSource& source) {
-    return ExportPlan{QString::fromLatin1(source.query), Ancestor().toHeader(),
-                      [](ExportContext&, const RowSet& row) {
-                          return std::make_unique<OtherTreeWriter>(row);
-                      }};
+    return ExportPlan{
+        QString::fromLatin1(source.query), Ancestor().toHeader(),
+        [](ExportContext&, const RowSet& row) { return std::make_unique<OtherTreeWriter>(row); }};
 }
 
 } // namespace kinloom::exports

@@ -34,8 +34,8 @@ const char* const kRows =
     "(16, '\xc3\xa5sa', 'lower', '<Private>', '', '', '', '', '', '')";
 
 const std::vector<std::string> kProbes = {
-    "A", "a", "A ", " A", "5", "05", "5.0", "5.00", "", " ", "\x41\xff", "\xc3\x85SA",
-    "\xc3\xa5sa", "\xc3\xa5SA", "missing"};
+    "A", "a", "A ",       " A",         "5",          "05",         "5.0",    "5.00",
+    "",  " ", "\x41\xff", "\xc3\x85SA", "\xc3\xa5sa", "\xc3\xa5SA", "missing"};
 
 // Many rows of a few ids each, in random storage classes and rowid order.
 QString generatedRows(std::vector<std::string>& probes) {
@@ -50,10 +50,17 @@ QString generatedRows(std::vector<std::string>& probes) {
         const QString text = QString::fromLatin1(QByteArray::fromStdString(id).toHex());
         QString value;
         switch (random() % 4) {
-        case 0: value = "cast(x'" + text + "' as text)"; break;
-        case 1: value = "x'" + text + "'"; break;
-        case 2: value = "cast(cast(x'" + text + "' as text) as numeric)"; break;
-        default: value = random() % 8 ? "cast(x'" + text + "' as text)" : QString("NULL");
+        case 0:
+            value = "cast(x'" + text + "' as text)";
+            break;
+        case 1:
+            value = "x'" + text + "'";
+            break;
+        case 2:
+            value = "cast(cast(x'" + text + "' as text) as numeric)";
+            break;
+        default:
+            value = random() % 8 ? "cast(x'" + text + "' as text)" : QString("NULL");
         }
         sql += QString(",(%1, %2, 'g%3', 's', '', '', '', '', '%4', '')")
                    .arg(rowids[static_cast<std::size_t>(i)])
@@ -83,38 +90,103 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
     std::vector<std::string> probes = kProbes;
     const QString rows = QString(kRows) + generatedRows(probes);
     open();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.declaration) + (c.indexed ? ", indexed" : ", no index"));
-        app->db.execute("drop table if exists T");
-        app->db.execute(QString("create table T (personId %1, given varchar, surname varchar, "
-                                "birthdate varchar, deathdate varchar, birthplace varchar, "
-                                "deathplace varchar, fatherId varchar, motherId varchar)")
-                            .arg(c.declaration)
-                            .toStdString());
-        if (c.indexed) app->db.execute("create index T_personId on T (personId)");
-        app->db.execute(("insert into T (rowid, personId, given, surname, birthdate, deathdate, "
-                         "birthplace, deathplace, fatherId, motherId) values " +
-                         rows)
-                            .toStdString());
+    struct OneThreadAgain {
+        ~OneThreadAgain() { exports::PersonStore::buildOnReadingThread(false); }
+    } restore;
+    for (const auto& c : cases)
+        for (const bool oneThread : {false, true}) {
+            exports::PersonStore::buildOnReadingThread(oneThread);
+            SCOPED_TRACE(std::string(c.declaration) + (c.indexed ? ", indexed" : ", no index") +
+                         (oneThread ? ", built on the reading thread" : ""));
+            app->db.execute("drop table if exists T");
+            app->db.execute(QString("create table T (personId %1, given varchar, surname varchar, "
+                                    "birthdate varchar, deathdate varchar, birthplace varchar, "
+                                    "deathplace varchar, fatherId varchar, motherId varchar)")
+                                .arg(c.declaration)
+                                .toStdString());
+            if (c.indexed) app->db.execute("create index T_personId on T (personId)");
+            app->db.execute(
+                ("insert into T (rowid, personId, given, surname, birthdate, deathdate, "
+                 "birthplace, deathplace, fatherId, motherId) values " +
+                 rows)
+                    .toStdString());
 
+            exports::PersonLookup sql(app->db, "T", "personId = ? order by rowid limit 1");
+            exports::PersonsById byId(app->db, "T");
+            std::size_t found = 0;
+            for (const std::string& id : probes) {
+                SCOPED_TRACE(QByteArray::fromStdString(id).toHex().toStdString());
+                exports::PersonLine expected, actual;
+                const bool sqlFound = sql.find(id, expected);
+                ASSERT_EQ(byId.find(id, actual), sqlFound);
+                if (!sqlFound) continue;
+                ++found;
+                EXPECT_EQ(actual.csv, expected.csv);
+                EXPECT_EQ(actual.fatherId, expected.fatherId);
+                EXPECT_EQ(actual.motherId, expected.motherId);
+                EXPECT_EQ(actual.withheld, expected.withheld);
+                EXPECT_EQ(actual.noParentIds, expected.noParentIds);
+            }
+            EXPECT_GT(found, 10u); // the probes meet persons, not only misses
+            EXPECT_EQ(byId.holdsTableInMemory(), c.inMemory);
+        }
+}
+
+// A table many times larger than one batch of rows handed between the threads, so that batches
+// queue up and the hash table grows several times while it is built.
+TEST_F(PersonsById, ManyBatchesGiveWhatTheSqlLookupGives) {
+    open();
+    app->db.execute("create table T (personId varchar, given varchar, surname varchar, "
+                    "birthdate varchar, deathdate varchar, birthplace varchar, "
+                    "deathplace varchar, fatherId varchar, motherId varchar)");
+    app->db.execute("create index T_personId on T (personId)");
+    std::mt19937 random(1213);
+    std::vector<int> rowids(40000);
+    std::iota(rowids.begin(), rowids.end(), 1);
+    std::shuffle(rowids.begin(), rowids.end(), random);
+    {
+        app->db.execute("begin");
+        Statement insert = app->db.prepare(
+            "insert into T (rowid, personId, given, surname, birthdate, deathdate, birthplace, "
+            "deathplace, fatherId, motherId) values (?, ?, ?, 's', '1 May 1850', '', ?, '', ?, "
+            "'')");
+        for (std::size_t i = 0; i < rowids.size(); ++i) {
+            const std::string id = "p" + std::to_string(random() % 25000);
+            insert.bindInt64(1, rowids[i]);
+            if (i % 50 == 0)
+                insert.bindBlob(2, id); // never equal to a bound text
+            else
+                insert.bindText(2, id);
+            insert.bindText(3, "given " + std::to_string(i) + std::string(random() % 120, 'x'));
+            insert.bindText(4, i % 7 ? "Oslo" : "Oslo, \"Norway\"");
+            insert.bindText(5, "p" + std::to_string(random() % 25000));
+            insert.step();
+            insert.reset();
+        }
+        app->db.execute("commit");
+    }
+    struct OneThreadAgain {
+        ~OneThreadAgain() { exports::PersonStore::buildOnReadingThread(false); }
+    } restore;
+    for (const bool oneThread : {false, true}) {
+        SCOPED_TRACE(oneThread ? "built on the reading thread" : "built on a second thread");
+        exports::PersonStore::buildOnReadingThread(oneThread);
         exports::PersonLookup sql(app->db, "T", "personId = ? order by rowid limit 1");
         exports::PersonsById byId(app->db, "T");
         std::size_t found = 0;
-        for (const std::string& id : probes) {
-            SCOPED_TRACE(QByteArray::fromStdString(id).toHex().toStdString());
+        for (int n = 0; n < 25100; ++n) {
+            const std::string id = "p" + std::to_string(n);
             exports::PersonLine expected, actual;
             const bool sqlFound = sql.find(id, expected);
-            ASSERT_EQ(byId.find(id, actual), sqlFound);
+            ASSERT_EQ(byId.find(id, actual), sqlFound) << id;
+            sql.release();
             if (!sqlFound) continue;
             ++found;
-            EXPECT_EQ(actual.csv, expected.csv);
-            EXPECT_EQ(actual.fatherId, expected.fatherId);
-            EXPECT_EQ(actual.motherId, expected.motherId);
-            EXPECT_EQ(actual.withheld, expected.withheld);
-            EXPECT_EQ(actual.noParentIds, expected.noParentIds);
+            ASSERT_EQ(actual.csv, expected.csv) << id;
+            ASSERT_EQ(actual.fatherId, expected.fatherId) << id;
         }
-        EXPECT_GT(found, 10u); // the probes meet persons, not only misses
-        EXPECT_EQ(byId.holdsTableInMemory(), c.inMemory);
+        EXPECT_GT(found, 15000u);
+        EXPECT_TRUE(byId.holdsTableInMemory());
     }
 }
 

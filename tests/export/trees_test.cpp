@@ -170,7 +170,8 @@ TEST_F(TreesExport, MyHeritageWholeFile) {
          mhMatch("H5", " https://www.myheritage.com/pedigree-tree-TREE005-100000005") +
          // Beyond ASCII, 17 characters are 17 code points, and letter case follows Unicode: the
          // long s folds to "s".
-         mhMatch("H6", "https://www.myheritage.com/pedigree-tree-\u00c5SA-\U0001F600-0000000000099") +
+         mhMatch("H6",
+                 "https://www.myheritage.com/pedigree-tree-\u00c5SA-\U0001F600-0000000000099") +
          mhMatch("H7", "http\u017f://www.myheritage.com/pedigree-tree-TREE007-100000007"));
     fill(insertPeople(
         "MH_Ancestors", "H1",
@@ -529,8 +530,8 @@ TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
     // whose matchid equals the tree's key by SQL's "=", conversions and collation included. Where
     // it compares bytes, the pass that reads the persons into memory finds the base persons too:
     // also those whose personId is no text, and among rowids far apart.
-    const QString declaration = QString::fromStdString(
-        schema::createStatement(schema::table("KLIndividual")));
+    const QString declaration =
+        QString::fromStdString(schema::createStatement(schema::table("KLIndividual")));
     const struct {
         const char* matchid;
         const char* treeKeys;
@@ -542,8 +543,8 @@ TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
         {"matchid integer", "('0123'), ('123')",
          "(3, 'x123', 'Text'), (5, '0123', 'Int'), (6, 123, 'Later')",
          "0123,1,Int ,Int,,0,\"\",0,\"\"\n123,1,Int ,Int,,0,\"\",0,\"\"\n"},
-        {"matchid varchar collate nocase", "('ABC')",
-         "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')", "ABC,1,Lower ,Lower,,0,\"\",0,\"\"\n"},
+        {"matchid varchar collate nocase", "('ABC')", "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')",
+         "ABC,1,Lower ,Lower,,0,\"\",0,\"\"\n"},
         {"matchid varchar", "('ABC')", "(7, 'abc', 'Lower'), (9, 'ABC', 'Upper')",
          "ABC,1,Upper ,Upper,,0,\"\",0,\"\"\n"},
         {"matchid varchar", "('K'), ('L')",
@@ -563,8 +564,8 @@ TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
              "insert into KLTree (matchID) select column1 from (values " + c.treeKeys + ");" +
              "update KLTree set source = 'FTDNA';" +
              "insert into KLIndividual (rowid, matchid, given, personId, motherId) select "
-             "column1, column2, column3, " + c.personId + ", " + c.motherId + " from (values " +
-             c.people + ")");
+             "column1, column2, column3, " +
+             c.personId + ", " + c.motherId + " from (values " + c.people + ")");
         run("FTDNATrees");
         EXPECT_EQ(QString(readFile("FTDNA_Trees.csv")), QString(kHeader + c.expected));
     }

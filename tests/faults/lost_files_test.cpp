@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <csignal>
 #include <unistd.h>
 
@@ -34,18 +33,18 @@ void damagePage(const QString& db, int page) {
 
 // The middle leaf page of a table or index.
 int middleLeafPage(const QString& db, const QString& name) {
-    const QStringList pages = queryRows(
-        db, QString("select pageno from dbstat where name = '%1' and pagetype = 'leaf' "
-                    "order by pageno")
-                .arg(name));
+    const QStringList pages =
+        queryRows(db, QString("select pageno from dbstat where name = '%1' and pagetype = 'leaf' "
+                              "order by pageno")
+                          .arg(name));
     return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
 }
 
 // Makes the person table's personId compare without regard to letter case, so that persons are
 // found one by one through its index instead of from memory.
 void lookUpPersonsThroughTheIndex(const QString& db, const QString& table) {
-    QString create = queryRows(db, "select sql from sqlite_master where name = '" + table + "'")
-                         .value(0);
+    QString create =
+        queryRows(db, "select sql from sqlite_master where name = '" + table + "'").value(0);
     ASSERT_TRUE(create.contains("personId varchar")) << create.toStdString();
     create.replace("personId varchar", "personId varchar collate nocase");
     runSql(db, "alter table " + table + " rename to Old; " + create + "; insert into " + table +
@@ -90,7 +89,8 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         const ToolResult tool = extract({"--db", db, "--out", out, c.stem});
         EXPECT_EQ(tool.exitCode, 1);
         EXPECT_EQ(tool.err.count("Database Error"), 1) << tool.err.toStdString();
-        EXPECT_TRUE(tool.err.contains("database disk image is malformed")) << tool.err.toStdString();
+        EXPECT_TRUE(tool.err.contains("database disk image is malformed"))
+            << tool.err.toStdString();
         EXPECT_TRUE(tool.out.endsWith(QString("\n%1.csv not written\n----------\n").arg(c.stem)))
             << tool.out.toStdString();
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
@@ -129,7 +129,8 @@ TEST_F(LostFiles, DamagedPersonIdIndexLeavesTheTreesFromMemoryWhole) {
         ASSERT_GT(page, 0) << index;
         damagePage(dbPath, page);
     }
-    const ToolResult tool = extract({"--db", dbPath, "--out", out, "FTDNA_Trees", "MyHeritage_Trees"});
+    const ToolResult tool =
+        extract({"--db", dbPath, "--out", out, "FTDNA_Trees", "MyHeritage_Trees"});
     EXPECT_EQ(tool.exitCode, 0) << tool.err.toStdString();
     EXPECT_TRUE(readBytes(out + "/FTDNA_Trees.csv") == ftdna);
     EXPECT_TRUE(readBytes(out + "/MyHeritage_Trees.csv") == myHeritage);
@@ -192,9 +193,10 @@ protected:
         for (const auto& table : schema::tables())
             script += QString::fromStdString(schema::createStatement(table)) + ";\n";
         // Enough segments that the export is still writing when the test stops it.
-        script += "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
-                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600000) "
-                  "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;";
+        script +=
+            "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600000) "
+            "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;";
         createDatabase(dbPath, script);
     }
 
@@ -264,19 +266,21 @@ TEST_F(InterruptedRun, SignalsDropTheUnfinishedFileAndKillLeavesOneTheNextRunRem
 
 TEST_F(InterruptedRun, ASignalDuringASplitExportBesideAnotherKeepsTheEarlierParts) {
     const QStringList earlier = {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv"};
-    for (const QString& name : earlier) writeBytes(outDir + "/" + name, name.toUtf8());
+    for (const QString& name : earlier)
+        writeBytes(outDir + "/" + name, name.toUtf8());
     // The parts go into temporary files that may have no name yet; an open file in the output
     // folder shows that the export is under way.
     const auto writing = [&](qint64 pid) {
         const QDir fds(QString("/proc/%1/fd").arg(pid));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        for (const QFileInfo& fd :
+             fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
             if (fd.symLinkTarget().startsWith(QDir(outDir).canonicalPath() + "/")) return true;
         return false;
     };
     QProcess process;
-    process.start(KINLOOM_EXTRACT_PATH, {"--db", dbPath, "--out", outDir, "--jobs", "2",
-                                         "--split-lines", "100000", "FTDNA_Segments",
-                                         "23andMe_Relatives"});
+    process.start(KINLOOM_EXTRACT_PATH,
+                  {"--db", dbPath, "--out", outDir, "--jobs", "2", "--split-lines", "100000",
+                   "FTDNA_Segments", "23andMe_Relatives"});
     ASSERT_TRUE(process.waitForStarted(10000));
     QElapsedTimer clock;
     clock.start();
@@ -292,7 +296,8 @@ TEST_F(InterruptedRun, ASignalDuringASplitExportBesideAnotherKeepsTheEarlierPart
     EXPECT_TRUE(process.readAllStandardOutput().endsWith(
         "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n----------\n"));
     EXPECT_EQ(entries(outDir), earlier);
-    for (const QString& name : earlier) EXPECT_EQ(readBytes(outDir + "/" + name), name.toUtf8());
+    for (const QString& name : earlier)
+        EXPECT_EQ(readBytes(outDir + "/" + name), name.toUtf8());
 }
 #endif // KINLOOM_NO_TMPFILE_SHIM
 
@@ -333,7 +338,8 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
 
     const ToolResult tool =
         extract({"--db", db, "--out", outDir, "GedMatch_Segments", "FTDNA_Trees"});
-    if (!disk) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!disk)
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(tool.exitCode, 1); // the missing KLTree is reported
     EXPECT_TRUE(tool.out.startsWith(
         "Writing to GedMatch_Segments.csv \n1 written\n----------\n"
