@@ -97,38 +97,36 @@ bool PersonsById::answersFromMemory() {
            storesUtf8(db_);
 }
 
-void PersonsById::chooseWay() {
+void PersonsById::choose(const PersonStore::MatchIdReader& matchIds) {
     lookup_.throwIfUnprepared();
-    if (answersFromMemory()) {
-        PersonStore store;
-        store.load(db_, table_);
-        store_.emplace(std::move(store));
-    }
     chosen_ = true;
+    try {
+        if (!answersFromMemory()) return;
+        PersonStore store;
+        store.load(db_, table_, matchIds);
+        store_.emplace(std::move(store));
+    } catch (const DatabaseError&) {
+        loadError_ = std::current_exception();
+    }
+}
+
+void PersonsById::ready() {
+    if (!chosen_) choose({});
+    if (loadError_) std::rethrow_exception(loadError_);
 }
 
 bool PersonsById::loadNow(const PersonStore::MatchIdReader& matchIds) {
     if (chosen_ || !lookup_.prepared()) return false;
-    chosen_ = true;
-    try {
-        if (!answersFromMemory()) return false;
-        PersonStore store;
-        store.load(db_, table_, matchIds);
-        store_.emplace(std::move(store));
-        return true;
-    } catch (const DatabaseError&) {
-        loadError_ = std::current_exception();
-        return false;
-    }
+    choose(matchIds);
+    return store_.has_value();
 }
 
 bool PersonsById::find(std::string_view id, PersonLine& line) {
-    if (!chosen_) chooseWay();
-    if (loadError_) std::rethrow_exception(loadError_);
     return find(probe(id), line);
 }
 
-PersonsById::Probe PersonsById::probe(std::string_view id) const {
+PersonsById::Probe PersonsById::probe(std::string_view id) {
+    ready();
     Probe probe{id};
     if (!store_) return probe;
     probe.hash = PersonStore::hashOf(id);
@@ -141,7 +139,6 @@ void PersonsById::approach(const Probe& probe) const {
 }
 
 bool PersonsById::find(const Probe& probe, PersonLine& line) {
-    if (!chosen_ || loadError_) return find(probe.id, line);
     if (!store_) return lookup_.find(probe.id, line);
     const char* const record = store_->find(probe.id, probe.hash);
     if (!record) return false;

@@ -67,14 +67,15 @@ public:
     // Throws MissingColumnError when the table lacks a column a person's line needs.
     PersonsById(Connection& db, std::string table);
 
-    // An id to look up, with what memory lookups need of it. Where the persons are in memory, the
-    // making of a probe asks for the memory the lookup reads first, and approach() for the rest:
-    // lookups made a while after their probes find their memory at hand.
+    // An id to look up, with what memory lookups need of it. Making the first probe chooses the
+    // way, reading the table where lookups answer from memory; there, the making of a probe asks
+    // for the memory the lookup reads first, and approach() for the rest: lookups made a while
+    // after their probes find their memory at hand.
     struct Probe {
         std::string_view id;
         std::uint32_t hash = 0;
     };
-    Probe probe(std::string_view id) const;
+    Probe probe(std::string_view id);
     void approach(const Probe& probe) const;
 
     // The lines found are valid until the next startTree().
@@ -92,7 +93,10 @@ public:
     bool holdsTableInMemory() const { return store_.has_value(); }
 
 private:
-    void chooseWay();
+    // Reads the table where lookups answer from memory; a failure to read it is kept, for every
+    // lookup to throw.
+    void choose(const PersonStore::MatchIdReader& matchIds);
+    void ready(); // chooses at the first lookup; throws a kept failure
     bool answersFromMemory();
 
     Connection& db_;

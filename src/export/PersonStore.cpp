@@ -171,7 +171,7 @@ void PersonStore::load(Connection& db, const std::string& table, const MatchIdRe
     slots_ = Memory(1024 * sizeof(Slot));
     slotMask_ = 1023;
     PersonRows handed;
-    Builder builder{matchIds, static_cast<bool>(matchIds), handed, {}};
+    Builder builder{matchIds, handed, {}};
     std::exception_ptr buildError;
     std::optional<std::thread> building;
     try {
@@ -249,10 +249,9 @@ void PersonStore::build(const std::string& batch, Builder& builder) {
             std::memcpy(&rowid, in, sizeof rowid);
             in += sizeof rowid;
             const std::string_view matchId = takeBytes(in);
-            if (builder.readingMatchIds && !builder.matchIds(rowid, matchId)) {
-                builder.readingMatchIds = false;
+            // Matchids are read only where a reader was given for them.
+            if (builder.handed.matchIdsWanted() && !builder.matchIds(rowid, matchId))
                 builder.handed.noMoreMatchIds();
-            }
         }
         if (!(kind & kPersonRow)) continue;
         Builder::Person& person = persons.emplace_back();
@@ -337,13 +336,6 @@ const char* PersonStore::find(std::string_view id, std::uint32_t hash) const {
         if (slot.block == 0) return nullptr;
         if (slot.hash == hash && PersonRecord::idOf(recordAt(slot)) == id) return recordAt(slot);
     }
-}
-
-std::size_t PersonStore::bytesHeld() const {
-    std::size_t bytes = slots_.size();
-    for (const Memory& block : blocks_)
-        bytes += block.size();
-    return bytes;
 }
 
 } // namespace kinloom::exports

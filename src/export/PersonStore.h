@@ -49,7 +49,6 @@ public:
     // store.
     static std::uint32_t hashOf(std::string_view id);
     const char* find(std::string_view id, std::uint32_t hash) const;
-    const char* find(std::string_view id) const { return find(id, hashOf(id)); }
     // Ask for the memory a later find of that hash reads: first its slot, then, once the slot
     // has come, the record it points to.
     void prefetch(std::uint32_t hash) const;
@@ -58,10 +57,6 @@ public:
     // Builds every store on the reading thread (true), as where no second thread can be started,
     // or on a second thread where one can (false, the default); so both ways can be compared.
     static void buildOnReadingThread(bool yes);
-
-    std::size_t persons() const { return persons_; }
-    // The memory held for the records and the slots.
-    std::size_t bytesHeld() const;
 
 private:
     struct Slot {
@@ -89,7 +84,6 @@ private:
     // What the building of the store keeps from one batch to the next.
     struct Builder {
         const MatchIdReader& matchIds;
-        bool readingMatchIds;
         PersonRows& handed;
         struct Person {
             std::uint32_t hash;
