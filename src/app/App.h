@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/RowSet.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -29,7 +30,8 @@ public:
     static constexpr int LongestOptionsLine = 32768;
 
     // The workplace decides where options are kept and where files go (desktop by default).
-    App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace = desktopWorkplace());
+    App(UserInterface& ui, StatusLog& log,
+        std::unique_ptr<Workplace> workplace = desktopWorkplace());
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -98,11 +100,9 @@ public:
     enum class Change { Done, Failed };
     Change dbExecute(const QString& sql);
     std::optional<RowSet> GetData(const QString& sql);
-    // True when the last GetData answered nothing because the query failed (already reported),
-    // not because the database held no row.
-    bool lastQueryFailed() const { return lastQueryFailed_; }
     // Done when the column or index is there afterwards (added now, or already there).
-    [[nodiscard]] Change AddColumn(const QString& column, const QString& table, const QString& type);
+    [[nodiscard]] Change AddColumn(const QString& column, const QString& table,
+                                   const QString& type);
     [[nodiscard]] Change CreateIndex(const QString& name, const QString& target);
     bool CreateDatabaseTables();
     // For a database that can only be read: runs the connection settings of the schema step and
@@ -123,15 +123,21 @@ private:
     bool connected_ = false;
     bool closing_ = false;
     bool quitRequested_ = false;
-    bool lastQueryFailed_ = false;
 };
 
 namespace FileMethods {
 // Shows the open-file dialog; the chosen native path, or nothing when cancelled.
 std::optional<QString> GetFile(const OpenFileRequest& dialog);
-// Gives a created item its rights (folders 0755, files 0644; an existing item keeps its own);
-// shows "Set file Permissions failed" when that fails.
+// The rights of an item the program creates: readable by everyone and writable by its owner
+// (files 0644); a folder can also be entered by everyone (0755).
+QFileDevice::Permissions createdRights(bool isFolder);
+// What the user is told when a created item cannot be given its rights.
+QString permissionsFailedMessage();
+// Gives a created item its rights (an existing item keeps its own); shows
+// permissionsFailedMessage() when that fails.
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
+// A database error reads: the operation's name, this, and the engine's message.
+inline constexpr char DatabaseErrorInfix[] = " Database Error: ";
 void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack);
 } // namespace FileMethods
 

@@ -16,9 +16,7 @@ QString engineMessage(const DatabaseError& error) {
 std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
-} // namespace
 
-namespace {
 // The system lets us change the file and create its journal beside it. Otherwise the database is
 // opened read-only: the exports can still read it, while the schema step could not run.
 bool canWriteDatabase(const QFileInfo& file) {
@@ -110,15 +108,12 @@ App::Change App::dbExecute(const QString& sql) {
 std::optional<RowSet> App::GetData(const QString& sql) {
     // Without a connection there is no answer at all, which is not the same as an empty table: a
     // command must not replace an earlier file on the strength of it.
-    lastQueryFailed_ = !connected_ || closing_;
-    if (lastQueryFailed_) return std::nullopt;
+    if (!connected_ || closing_) return std::nullopt;
     try {
-        const QByteArray text = sql.toUtf8();
-        RowSet rows(db.prepare(view(text)));
+        RowSet rows(db.prepare(sql));
         if (rows.AfterLastRow()) return std::nullopt;
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
-        lastQueryFailed_ = true;
         FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
         return std::nullopt;
     }
@@ -158,7 +153,8 @@ App::Change App::CreateIndex(const QString& name, const QString& target) {
 namespace FileMethods {
 
 void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack) {
-    Utilities::ShowMsg(operation + QStringLiteral(" Database Error: ") + engineMessage(error));
+    Utilities::ShowMsg(operation + QLatin1String(FileMethods::DatabaseErrorInfix) +
+                       engineMessage(error));
     if (rollBack) App::instance().db.execute("ROLLBACK");
 }
 

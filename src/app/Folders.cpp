@@ -98,12 +98,20 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog) {
     return App::instance().ui().chooseFile(dialog);
 }
 
-void ApplyCreatedPermissions(const QString& path, bool isFolder) {
+QFileDevice::Permissions createdRights(bool isFolder) {
     using P = QFileDevice::Permission;
     QFileDevice::Permissions rights = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
     if (isFolder) rights |= P::ExeOwner | P::ExeGroup | P::ExeOther;
-    if (!QFile::setPermissions(QDir::fromNativeSeparators(path), rights))
-        Utilities::ShowMsg(QStringLiteral("Set file Permissions failed"));
+    return rights;
+}
+
+QString permissionsFailedMessage() {
+    return QStringLiteral("Set file Permissions failed");
+}
+
+void ApplyCreatedPermissions(const QString& path, bool isFolder) {
+    if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(isFolder)))
+        Utilities::ShowMsg(permissionsFailedMessage());
 }
 
 } // namespace FileMethods

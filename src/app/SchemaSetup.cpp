@@ -37,14 +37,11 @@ bool App::CreateDatabaseTables() {
 }
 
 bool App::CheckDatabaseTables() {
-    for (const schema::Step& step : schema::steps()) {
-        if (step.kind != schema::Step::Kind::Setting) continue;
-        try {
-            db.execute(step.a);
-        } catch (const DatabaseError& error) {
-            Utilities::ShowMsg(QString::fromUtf8(error.what()));
-            return false;
-        }
+    try {
+        schema::applySettings(db);
+    } catch (const DatabaseError& error) {
+        Utilities::ShowMsg(QString::fromUtf8(error.what()));
+        return false;
     }
     return true;
 }
@@ -57,16 +54,18 @@ QStringList App::MissingSchema() {
         case Kind::Setting:
             break;
         case Kind::CreateTable:
-            if (!db.tableExists(step.a)) missing << QStringLiteral("table ") + QString::fromUtf8(step.a);
+            if (!db.tableExists(step.a))
+                missing << QStringLiteral("table ") + QString::fromUtf8(step.a);
             break;
         case Kind::AddColumn:
             // A missing table is named once, as a table.
             if (db.tableExists(step.b) && !db.columnDeclaration(step.b, step.a))
-                missing << QStringLiteral("column ") + QString::fromUtf8(step.b) + QLatin1Char('.') +
-                               QString::fromUtf8(step.a);
+                missing << QStringLiteral("column ") + QString::fromUtf8(step.b) +
+                               QLatin1Char('.') + QString::fromUtf8(step.a);
             break;
         case Kind::CreateIndex:
-            if (!db.indexExists(step.a)) missing << QStringLiteral("index ") + QString::fromUtf8(step.a);
+            if (!db.indexExists(step.a))
+                missing << QStringLiteral("index ") + QString::fromUtf8(step.a);
             break;
         }
     }

@@ -41,7 +41,8 @@ public:
               const std::vector<const exports::ExportCommand*>& commands,
               std::optional<qint64> splitLines)
         : app_(app), signals_(stopSignals), splitLines_(splitLines), jobs_(commands.size()) {
-        for (std::size_t i = 0; i < commands.size(); ++i) jobs_[i].command = commands[i];
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            jobs_[i].command = commands[i];
     }
 
     ~Scheduler() { joinWorkers(); }
@@ -54,15 +55,15 @@ public:
             try {
                 auto connection = std::make_unique<Connection>(*app_.dbFile, access);
                 // The connection settings of the schema step; the tables are there already.
-                for (const schema::Step& step : schema::steps())
-                    if (step.kind == schema::Step::Kind::Setting) connection->execute(step.a);
+                schema::applySettings(*connection);
                 connections_.push_back(std::move(connection));
             } catch (const DatabaseError&) {
                 break; // fewer workers, or none: the exports still run
             }
         }
         current_ = std::make_unique<std::atomic<std::size_t>[]>(connections_.size());
-        for (std::size_t w = 0; w < connections_.size(); ++w) current_[w] = None;
+        for (std::size_t w = 0; w < connections_.size(); ++w)
+            current_[w] = None;
         return static_cast<int>(connections_.size());
     }
 
@@ -137,18 +138,18 @@ private:
             job.putInPlace = std::move(step);
             job.saidBeforePutInPlace = job.said.size();
         };
-        exports::ExportContext context{
-            &connection,
-            log,
-            ui,
-            [this] {
-                // The application object belongs to no thread in particular; one at a time.
-                std::lock_guard lock(appMutex_);
-                return app_.GetOutputtFolder();
-            },
-            exports::exportFiles([&ui](const QString& message) { showMessage(ui, message); }),
-            std::move(hooks),
-            splitLines_};
+        exports::ExportContext context{&connection,
+                                       log,
+                                       ui,
+                                       [this] {
+                                           // The application object belongs to no thread in
+                                           // particular; one at a time.
+                                           std::lock_guard lock(appMutex_);
+                                           return app_.GetOutputtFolder();
+                                       },
+                                       exports::exportFiles(exports::shownTo(ui)),
+                                       std::move(hooks),
+                                       splitLines_};
         try {
             exports::runExport(context, *job.command);
         } catch (...) {
@@ -172,7 +173,8 @@ private:
 
     void waitUntilFinished(std::size_t index) {
         std::unique_lock lock(mutex_);
-        while (!jobs_[index].finished) changed_.wait_for(lock, SignalPoll);
+        while (!jobs_[index].finished)
+            changed_.wait_for(lock, SignalPoll);
     }
 
     // Puts the job's files in place and tells what it said, as the run in turn would have: when
@@ -211,7 +213,7 @@ private:
     std::unique_ptr<std::atomic<std::size_t>[]> current_; // each worker's job, or None
     std::vector<std::thread> workers_;
     std::atomic<std::size_t> firstFatal_{None}; // the first export that ends the application
-    std::mutex mutex_;                           // next_, told_ and every job's flags
+    std::mutex mutex_;                          // next_, told_ and every job's flags
     std::condition_variable changed_;
     std::size_t next_ = 0; // the next export a worker takes
     std::size_t told_ = 0; // the exports before this one have been told and put in place

@@ -1,11 +1,14 @@
 #include "cli/ConsoleUserInterface.h"
 
+#include "app/App.h"
+
 namespace kinloom::cli {
 
 void ConsoleUserInterface::print(const QString& text) {
     // A database message names the program and the file, as the tool's usage errors do.
     QString line;
-    if (!database_.isEmpty() && (opening_ || text.contains(QLatin1String(" Database Error: "))))
+    if (!database_.isEmpty() &&
+        (opening_ || text.contains(QLatin1String(FileMethods::DatabaseErrorInfix))))
         line = QStringLiteral("kinloom-extract: ") + database_ + QStringLiteral(": ");
     const QByteArray utf8 = (line + text).toUtf8() + '\n';
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), errors_);

@@ -1,18 +1,16 @@
 #include "cli/ExtractRun.h"
 
 #include "app/App.h"
-#include "export/AppExports.h"
 #include "cli/CommandLine.h"
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/StopSignals.h"
+#include "export/AppExports.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
-
 #include <algorithm>
-
 #include <cstdio>
 
 namespace kinloom::cli {
@@ -69,13 +67,13 @@ int runExtract(const QStringList& arguments) {
                             run.outputFolder + QLatin1Char('\n'));
         return Failure;
     }
-    const QString outputFolder = QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath());
+    const QString outputFolder =
+        QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath());
 
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
     App app(ui, log, commandLineWorkplace(outputFolder));
-    app.Options = std::make_unique<UserOptions>();
     app.Options->OutputFolder = outputFolder;
     app.Options->CurrentDatabase = database.fileName();
     app.Options->dbFolder = QDir::toNativeSeparators(database.absoluteFilePath());
@@ -83,8 +81,7 @@ int runExtract(const QStringList& arguments) {
 
     bool opened = false;
     ui.setDatabase(run.database, true);
-    if (!app.RunGuarded([&] { opened = app.OpenDatabase(); }))
-        return Failure;
+    if (!app.RunGuarded([&] { opened = app.OpenDatabase(); })) return Failure;
     ui.setDatabase(run.database, false);
     if (!opened) {
         if (!ui.messageShown())
@@ -101,17 +98,15 @@ int runExtract(const QStringList& arguments) {
         stopSignals.watch(nullptr);
         app.MainWindowClosing();
     };
-    const int workers = std::min<qsizetype>(
-        run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
-        static_cast<qsizetype>(run.exports.size()));
+    const int workers =
+        std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
+                            static_cast<qsizetype>(run.exports.size()));
     std::optional<bool> carriedOn;
-    if (workers > 1) carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines);
+    if (workers > 1)
+        carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines);
     if (!carriedOn) carriedOn = runInTurn(app, run);
-    if (!*carriedOn) {
-        close();
-        return StopSignals::received() ? StopSignals::exitStatus() : Failure;
-    }
     close();
+    if (!*carriedOn) return StopSignals::received() ? StopSignals::exitStatus() : Failure;
     if (StopSignals::received()) {
         printTo(stderr, QStringLiteral("kinloom-extract: stopped by a signal\n"));
         return StopSignals::exitStatus();

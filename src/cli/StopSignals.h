@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/CommandLine.h"
+
 namespace kinloom {
 class Connection;
 }
@@ -18,7 +20,7 @@ public:
     // The statement running on this connection is interrupted when a signal arrives, so a long
     // query (a sort before the first row) stops too. Pass nullptr before the connection closes.
     // Exports that run at the same time each have a slot of their own (1 to Slots - 1).
-    static constexpr int Slots = 65;
+    static constexpr int Slots = MostJobs + 1;
     void watch(const Connection* connection) { watch(0, connection); }
     void watch(int slot, const Connection* connection);
 

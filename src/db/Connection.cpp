@@ -6,7 +6,9 @@
 
 namespace kinloom {
 
-void Connection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+void Connection::Closer::operator()(sqlite3* db) const noexcept {
+    sqlite3_close_v2(db);
+}
 
 Connection::Connection(const QString& path, Access access) {
     sqlite3* raw = nullptr;
@@ -45,21 +47,30 @@ std::optional<ColumnDeclaration> Connection::columnDeclaration(const char* table
 
 namespace {
 bool schemaHolds(Connection& db, const char* type, const char* name) {
-    Statement probe = db.prepare(
-        "select 1 from main.sqlite_master where type = ? and name = ? collate nocase");
+    Statement probe =
+        db.prepare("select 1 from main.sqlite_master where type = ? and name = ? collate nocase");
     probe.bindText(1, type);
     probe.bindText(2, name);
     return probe.step();
 }
 } // namespace
 
-bool Connection::tableExists(const char* name) { return schemaHolds(*this, "table", name); }
+bool Connection::tableExists(const char* name) {
+    return schemaHolds(*this, "table", name);
+}
 
-bool Connection::indexExists(const char* name) { return schemaHolds(*this, "index", name); }
+bool Connection::indexExists(const char* name) {
+    return schemaHolds(*this, "index", name);
+}
 
 Statement Connection::prepare(std::string_view sql) {
     if (!db_) throw DatabaseError(SQLITE_MISUSE, "The database is not open");
     return Statement(db_.get(), sql);
+}
+
+Statement Connection::prepare(const QString& sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    return prepare(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 void Connection::execute(std::string_view sql) {

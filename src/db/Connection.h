@@ -3,7 +3,6 @@
 #include "db/Statement.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +35,10 @@ public:
     bool isReadOnly() const;
     void close() { db_.reset(); }
 
-    void execute(std::string_view sql); // throws DatabaseError
+    void execute(std::string_view sql);      // throws DatabaseError
     Statement prepare(std::string_view sql); // throws DatabaseError
+    Statement prepare(const QString& sql);   // the same for a text, sent as UTF-8
+    Statement prepare(const char* sql) { return prepare(std::string_view(sql)); }
     sqlite3* handle() const { return db_.get(); }
 
     // The declaration of a column of a table in the main database, or nothing when the table or

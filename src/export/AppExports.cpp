@@ -7,13 +7,12 @@ namespace kinloom::exports {
 
 ExportContext contextOf(App& app, ExportHooks hooks) {
     UserInterface& ui = app.ui();
-    return ExportContext{
-        app.isConnected() && !app.isClosing() ? &app.db : nullptr,
-        app.log(),
-        ui,
-        [&app] { return app.GetOutputtFolder(); },
-        exportFiles([&ui](const QString& message) { showMessage(ui, message); }),
-        std::move(hooks)};
+    return ExportContext{app.isConnected() && !app.isClosing() ? &app.db : nullptr,
+                         app.log(),
+                         ui,
+                         [&app] { return app.GetOutputtFolder(); },
+                         exportFiles(shownTo(ui)),
+                         std::move(hooks)};
 }
 
 void runExport(App& app, const ExportCommand& command) {

@@ -1,7 +1,7 @@
 #include "export/BasePersonIndex.h"
 
-#include "db/Connection.h"
 #include "db/ColumnAffinity.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 
 #include <cctype>
@@ -21,10 +21,10 @@ BasePersonIndex::BasePersonIndex(Connection& db) {
     collectKeys(db);
     missing_ = rowids_.size();
     if (rowids_.empty()) return;
-    const std::optional<ColumnDeclaration> matchid = db.columnDeclaration("KLIndividual", "matchid");
+    const std::optional<ColumnDeclaration> matchid =
+        db.columnDeclaration("KLIndividual", "matchid");
     hasColumn_ = matchid.has_value();
-    const ColumnAffinity affinity =
-        matchid ? affinityOf(matchid->type) : ColumnAffinity::Blob;
+    const ColumnAffinity affinity = matchid ? affinityOf(matchid->type) : ColumnAffinity::Blob;
     collation_ = matchid ? matchid->collation : "BINARY";
     affinity_ = affinityName(affinity);
     byBytes_ = comparesTextAsBytes(affinity, collation_);
@@ -49,7 +49,7 @@ void BasePersonIndex::findRows(Connection& db) {
     if (byBytes_)
         findRowsByBytes(db);
     else
-        findRowsBySql(db, affinity_, collation_);
+        findRowsBySql(db);
 }
 
 void BasePersonIndex::collectKeys(Connection& db) {
@@ -69,20 +69,19 @@ void BasePersonIndex::findRowsByBytes(Connection& db) {
 // table whose column has the same affinity and collation, so that storing a key converts it as
 // comparing it with the column would, and one pass over KLIndividual (in rowid order, the keys
 // found through their index) gives every key its first person.
-void BasePersonIndex::findRowsBySql(Connection& db, const std::string& affinity,
-                                    const std::string& collation) {
+void BasePersonIndex::findRowsBySql(Connection& db) {
     // Tables cannot be dropped while the tree query reads, so each kind of key table is made once
     // per connection and emptied after use. Collation names are identifiers; anything else in one
     // is left out of the table's name and quoted in its declaration.
-    std::string name = "temp.kinloom_base_keys_" + affinity + "_";
+    std::string name = "temp.kinloom_base_keys_" + affinity_ + "_";
     std::string quotedCollation = "\"";
-    for (const char c : collation) {
+    for (const char c : collation_) {
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
         quotedCollation += c;
         if (c == '"') quotedCollation += '"';
     }
     quotedCollation += '"';
-    db.execute("create table if not exists " + name + " (original blob, k " + affinity +
+    db.execute("create table if not exists " + name + " (original blob, k " + affinity_ +
                " collate " + quotedCollation + ")");
     db.execute("create index if not exists " + name + "_k on " + name.substr(5) + " (k)");
     db.execute("delete from " + name);

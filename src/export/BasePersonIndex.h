@@ -46,7 +46,7 @@ private:
 
     void collectKeys(Connection& db);
     void findRowsByBytes(Connection& db);
-    void findRowsBySql(Connection& db, const std::string& affinity, const std::string& collation);
+    void findRowsBySql(Connection& db);
 
     std::unordered_map<std::string, std::int64_t, Hash, std::equal_to<>> rowids_;
     std::size_t missing_ = 0; // keys without a person yet

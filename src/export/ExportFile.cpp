@@ -1,5 +1,6 @@
 #include "export/ExportFile.h"
 
+#include "app/App.h"
 #include "app/Errors.h"
 
 #include <QDir>
@@ -24,11 +25,8 @@ void ExportFile::commit() {
         throw FileError("Could not save " + path_.toStdString() + ": " +
                         file_.errorString().toStdString());
     if (existed_) return;
-    // A new file is readable by everyone and writable by its owner only.
-    using P = QFileDevice::Permission;
-    if (!QFile::setPermissions(path_, P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther) &&
-        complain_)
-        complain_(QStringLiteral("Set file Permissions failed"));
+    if (!QFile::setPermissions(path_, FileMethods::createdRights(false)) && complain_)
+        complain_(FileMethods::permissionsFailedMessage());
 }
 
 void ExportFile::removeStaleTemporaryFiles(const QString& path) {
@@ -41,6 +39,10 @@ void ExportFile::removeStaleTemporaryFiles(const QString& path) {
                                                  QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& candidate : candidates)
         if (own.match(candidate).hasMatch()) QFile::remove(dir.filePath(candidate));
+}
+
+ExportFile::Complaint shownTo(UserInterface& ui) {
+    return [&ui](const QString& message) { showMessage(ui, message); };
 }
 
 OutputFactory exportFiles(ExportFile::Complaint complain) {

@@ -4,8 +4,11 @@
 
 #include <QSaveFile>
 #include <QString>
-
 #include <functional>
+
+namespace kinloom {
+class UserInterface;
+} // namespace kinloom
 
 namespace kinloom::exports {
 
@@ -39,5 +42,7 @@ private:
 
 // The factory the programs use: ExportFile, complaints shown through complain.
 OutputFactory exportFiles(ExportFile::Complaint complain);
+// Complaints shown to the user as a message.
+ExportFile::Complaint shownTo(UserInterface& ui);
 
 } // namespace kinloom::exports

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "db/DatabaseError.h"
+#include "export/ExportFile.h"
 #include "export/PartFiles.h"
 
 #include <QBuffer>
@@ -21,9 +22,7 @@ struct QueryAnswer {
 QueryAnswer runQuery(ExportContext& context, const QString& sql) {
     if (!context.database) return {std::nullopt, true};
     try {
-        const QByteArray text = sql.toUtf8();
-        RowSet rows(context.database->prepare(
-            std::string_view(text.constData(), static_cast<std::size_t>(text.size()))));
+        RowSet rows(context.database->prepare(sql));
         if (rows.AfterLastRow()) return {};
         return {std::optional<RowSet>(std::move(rows)), false};
     } catch (const DatabaseError& error) {
@@ -36,9 +35,7 @@ QueryAnswer runQuery(ExportContext& context, const QString& sql) {
 std::optional<qint64> countRows(ExportContext& context, const QString& sql) {
     if (sql.isEmpty() || !context.database || !context.hooks.progress) return std::nullopt;
     try {
-        const QByteArray text = sql.toUtf8();
-        Statement count = context.database->prepare(
-            std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        Statement count = context.database->prepare(sql);
         if (count.step()) return count.int64(0);
     } catch (const DatabaseError&) {
         // The total is a courtesy; the run itself meets and reports any real fault.
@@ -74,31 +71,32 @@ private:
         context_.ui.redraw(); // the status lines are on the screen before the query runs
     }
 
-    QString targetPath() const {
-        return outputFolder() + QLatin1Char('/') + command_.fileName();
+    QString targetPath(const QString& folder) const {
+        return folder + QLatin1Char('/') + command_.fileName();
     }
 
     void nothingFound(bool failed) {
         // A failed query (a locked or damaged database, or none connected) says nothing about
         // the data: an earlier file stays. Only a real empty result leaves an empty file.
         if (!failed && plan_.emptyResultLeavesEmptyFile) {
-            std::shared_ptr<ExportOutput> output = context_.openOutput(targetPath());
+            const QString folder = outputFolder();
+            std::shared_ptr<ExportOutput> output = context_.openOutput(targetPath(folder));
             // An empty file is a single part: no part of an earlier split run stays beside it.
-            putInPlace([output, folder = outputFolder(), stem = command_.stem(),
-                        parted = context_.splitLines.has_value()] {
-                output->commit();
-                if (parted) PartFiles::removeParts(folder, stem, 0);
-            });
+            putInPlace(
+                [output, folder, stem = command_.stem(), parted = context_.splitLines.has_value()] {
+                    output->commit();
+                    if (parted) PartFiles::removeParts(folder, stem, 0);
+                });
         }
-        context_.log.append(QStringLiteral("No %1 %2 found")
-                                .arg(QString::fromLatin1(command_.service),
-                                     QString::fromLatin1(command_.kind)));
+        context_.log.append(
+            QStringLiteral("No %1 %2 found")
+                .arg(QString::fromLatin1(command_.service), QString::fromLatin1(command_.kind)));
         finish(0);
     }
 
     void writeFile(RowSet& rows) {
         if (context_.splitLines) return writeParts(rows, *context_.splitLines);
-        std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath());
+        std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(outputFolder()));
         CsvWriter out(output->device(), command_.fileName());
         writeHeader(out);
         if (!writeRows(rows, out, [] {})) {
@@ -106,7 +104,8 @@ private:
             return notWritten();
         }
         out.flush();
-        putInPlace([output = std::shared_ptr<ExportOutput>(std::move(output))] { output->commit(); });
+        putInPlace(
+            [output = std::shared_ptr<ExportOutput>(std::move(output))] { output->commit(); });
         if (plan_.endsDotLine) context_.log.append(nativeEol());
         finish(counted_);
     }
@@ -122,10 +121,8 @@ private:
             writeHeader(out);
             out.flush();
         }
-        UserInterface& ui = context_.ui;
-        auto parts = std::make_shared<PartFiles>(
-            outputFolder(), command_.stem(), header, limit,
-            [&ui](const QString& message) { showMessage(ui, message); });
+        auto parts = std::make_shared<PartFiles>(outputFolder(), command_.stem(), header, limit,
+                                                 shownTo(context_.ui));
         QByteArray row;
         QBuffer device(&row);
         device.open(QIODevice::WriteOnly);
@@ -147,10 +144,9 @@ private:
         if (plan_.endsDotLine || (named.size() > 1 && dotted_)) context_.log.append(nativeEol());
         if (named.size() > 1)
             for (const PartFiles::Part& part : named)
-                context_.log.append(QStringLiteral("Wrote %1 (%2 records)")
-                                        .arg(part.fileName)
-                                        .arg(part.records) +
-                                    nativeEol());
+                context_.log.append(
+                    QStringLiteral("Wrote %1 (%2 records)").arg(part.fileName).arg(part.records) +
+                    nativeEol());
         finish(counted_);
     }
 
@@ -164,8 +160,7 @@ private:
     // Writes every row, calling afterRow after each. False when the command stopped (the stop
     // hook, or a database error that stops it); the caller then drops its output and reports
     // the file as not written.
-    template <typename AfterRow>
-    bool writeRows(RowSet& rows, CsvWriter& out, AfterRow afterRow) {
+    template <typename AfterRow> bool writeRows(RowSet& rows, CsvWriter& out, AfterRow afterRow) {
         try {
             const std::unique_ptr<RowWriter> writer = plan_.bind(context_, rows);
             while (!rows.AfterLastRow()) {
@@ -257,7 +252,8 @@ void runExport(ExportContext& context, const ExportCommand& command, const Expor
 }
 
 void reportDatabaseError(ExportContext& context, const std::exception& error) {
-    showMessage(context.ui, QStringLiteral("App.GetData Database Error: ") +
+    showMessage(context.ui, QStringLiteral("App.GetData") +
+                                QLatin1String(FileMethods::DatabaseErrorInfix) +
                                 QString::fromUtf8(error.what()));
 }
 

@@ -1,5 +1,6 @@
 #include "export/PartFiles.h"
 
+#include "app/App.h"
 #include "app/Errors.h"
 #include "export/ExportFile.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-
 #include <filesystem>
 #include <system_error>
 
@@ -48,8 +48,8 @@ struct PartFiles::Staged {
 
 PartFiles::PartFiles(QString folder, QString stem, QByteArray header, qint64 limit,
                      Complaint complain)
-    : folder_(std::move(folder)), stem_(std::move(stem)), header_(std::move(header)),
-      limit_(limit), complain_(std::move(complain)) {
+    : folder_(std::move(folder)), stem_(std::move(stem)), header_(std::move(header)), limit_(limit),
+      complain_(std::move(complain)) {
     // Where the system gives no anonymous temporary file, the parts' temporary files are named
     // "<stem>.csv.XXXXXX", like those of a file written whole: the same clean-up removes those a
     // killed run left.
@@ -78,9 +78,9 @@ void PartFiles::startPart() {
 void PartFiles::flushPending() {
     QTemporaryFile& file = *parts_.back()->file;
     if (file.write(pending_) != pending_.size())
-        throw FileError(fileError(QStringLiteral("Could not write"), file.fileName(),
-                                  file.errorString())
-                            .toStdString());
+        throw FileError(
+            fileError(QStringLiteral("Could not write"), file.fileName(), file.errorString())
+                .toStdString());
     pending_.resize(0); // keeps its room for the next bytes
 }
 
@@ -96,10 +96,10 @@ std::vector<PartFiles::Part> PartFiles::parts() const {
     std::vector<Part> named;
     const bool single = parts_.size() == 1;
     for (std::size_t i = 0; i < parts_.size(); ++i)
-        named.push_back({single ? stem_ + QStringLiteral(".csv")
-                                : stem_ + QLatin1Char('_') + QString::number(i + 1) +
-                                      QStringLiteral(".csv"),
-                         parts_[i]->records});
+        named.push_back(
+            {single ? stem_ + QStringLiteral(".csv")
+                    : stem_ + QLatin1Char('_') + QString::number(i + 1) + QStringLiteral(".csv"),
+             parts_[i]->records});
     return named;
 }
 
@@ -113,9 +113,9 @@ void PartFiles::commit() {
         synced = synced && ::fsync(file.handle()) == 0;
 #endif
         if (!synced)
-            throw FileError(fileError(QStringLiteral("Could not save"), file.fileName(),
-                                      file.errorString())
-                                .toStdString());
+            throw FileError(
+                fileError(QStringLiteral("Could not save"), file.fileName(), file.errorString())
+                    .toStdString());
     }
     const std::vector<Part> named = parts();
     for (std::size_t i = 0; i < parts_.size(); ++i) {
@@ -123,13 +123,11 @@ void PartFiles::commit() {
         const QString target = folder_ + QLatin1Char('/') + named[i].fileName;
         // An earlier file keeps its rights, as a replaced export file does; a new one is
         // readable by everyone and writable by its owner only.
-        using P = QFileDevice::Permission;
-        const QFileDevice::Permissions rights =
-            QFileInfo::exists(target)
-                ? QFile::permissions(target)
-                : (P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther);
+        const QFileDevice::Permissions rights = QFileInfo::exists(target)
+                                                    ? QFile::permissions(target)
+                                                    : FileMethods::createdRights(false);
         if (!file.setPermissions(rights) && complain_)
-            complain_(QStringLiteral("Set file Permissions failed"));
+            complain_(FileMethods::permissionsFailedMessage());
         std::error_code error;
         std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
                                 QFile::encodeName(target).toStdString(), error);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "export/ExportFile.h"
+
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,7 +31,7 @@ public:
         QString fileName; // as it is put in place
         qint64 records = 0;
     };
-    using Complaint = std::function<void(const QString& message)>;
+    using Complaint = ExportFile::Complaint;
 
     // Starts the first part. Throws FileError when its temporary file cannot be made.
     PartFiles(QString folder, QString stem, QByteArray header, qint64 limit, Complaint complain);
