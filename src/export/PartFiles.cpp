@@ -53,9 +53,12 @@ PartFiles::PartFiles(QString folder, QString stem, QByteArray header, qint64 lim
     // Where the system gives no anonymous temporary file, the parts' temporary files are named
     // "<stem>.csv.XXXXXX", like those of a file written whole: the same clean-up removes those a
     // killed run left.
-    ExportFile::removeStaleTemporaryFiles(folder_ + QLatin1Char('/') + stem_ +
-                                          QStringLiteral(".csv"));
+    ExportFile::removeStaleTemporaryFiles(wholeFile());
     startPart();
+}
+
+QString PartFiles::wholeFile() const {
+    return folder_ + QLatin1Char('/') + stem_ + QStringLiteral(".csv");
 }
 
 PartFiles::~PartFiles() = default; // QTemporaryFile removes a file that was not put in place
@@ -63,13 +66,11 @@ PartFiles::~PartFiles() = default; // QTemporaryFile removes a file that was not
 void PartFiles::startPart() {
     if (!parts_.empty()) flushPending();
     auto staged = std::make_unique<Staged>();
-    staged->file = std::make_unique<QTemporaryFile>(folder_ + QLatin1Char('/') + stem_ +
-                                                    QStringLiteral(".csv.XXXXXX"));
+    staged->file = std::make_unique<QTemporaryFile>(wholeFile() + QStringLiteral(".XXXXXX"));
     if (!staged->file->open())
-        throw FileError(fileError(QStringLiteral("Could not create"),
-                                  folder_ + QLatin1Char('/') + stem_ + QStringLiteral(".csv"),
-                                  staged->file->errorString())
-                            .toStdString());
+        throw FileError(
+            fileError(QStringLiteral("Could not create"), wholeFile(), staged->file->errorString())
+                .toStdString());
     parts_.push_back(std::move(staged));
     pending_.reserve(PendingLimit);
     pending_.append(header_);
@@ -140,7 +141,7 @@ void PartFiles::commit() {
     if (parts_.size() == 1) {
         removeParts(folder_, stem_, 0);
     } else {
-        QFile::remove(folder_ + QLatin1Char('/') + stem_ + QStringLiteral(".csv"));
+        QFile::remove(wholeFile());
         removeParts(folder_, stem_, static_cast<qint64>(parts_.size()));
     }
 }

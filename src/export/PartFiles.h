@@ -55,6 +55,7 @@ public:
 
 private:
     struct Staged;
+    QString wholeFile() const; // the file the export is when written whole: "<stem>.csv"
     void startPart();
     void flushPending();
 
