@@ -1,10 +1,9 @@
 #include "AppHarness.h"
+#include "DatabaseLock.h"
 #include "TestDatabase.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sqlite3.h>
 #include <thread>
 
 namespace kinloom::testing {
@@ -12,32 +11,14 @@ namespace {
 
 using namespace std::chrono;
 
-// Another program's connection holding an exclusive lock on the file until released.
-class ForeignLock {
-public:
-    explicit ForeignLock(const QString& path) {
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        db_.reset(raw);
-        if (sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot lock the test database");
-    }
-    void release() { sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr); }
-
-private:
-    struct Closer {
-        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-    };
-    std::unique_ptr<sqlite3, Closer> db_;
-};
-
 TEST(Locking, AShortLockIsWaitedForAndALongOneFailsWithTheEnginesMessage) {
     AppHarness h;
     const QString db = h.databasePath();
     createDatabase(db, "create table KLTree (Id integer primary key, name varchar);");
 
     {
-        ForeignLock lock(db);
+        DatabaseLock lock(db);
+        ASSERT_TRUE(lock.take());
         std::thread releaser([&] {
             std::this_thread::sleep_for(milliseconds(800));
             lock.release();
@@ -50,7 +31,8 @@ TEST(Locking, AShortLockIsWaitedForAndALongOneFailsWithTheEnginesMessage) {
 
     h.app->CloseDatabase();
     {
-        ForeignLock lock(db);
+        DatabaseLock lock(db);
+        ASSERT_TRUE(lock.take());
         std::thread releaser([&] {
             std::this_thread::sleep_for(milliseconds(6000));
             lock.release();

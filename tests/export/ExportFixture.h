@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace kinloom::testing {
@@ -23,7 +22,8 @@ protected:
         outDir = home.makeFolder(QStringLiteral("export ø"));
         QString script;
         for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + QStringLiteral(";\n");
+            script +=
+                QString::fromStdString(schema::createStatement(table)) + QStringLiteral(";\n");
         createDatabase(dbPath, script);
     }
 
@@ -46,6 +46,14 @@ protected:
     }
 
     QString filePath(const QString& name) const { return outDir + QLatin1Char('/') + name; }
+
+    // Writes a file at a full path (an earlier export, say); false when it cannot be opened.
+    bool writeFile(const QString& path, const QByteArray& content) const {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(content);
+        return true;
+    }
 
     QByteArray readFile(const QString& name) const {
         QFile file(filePath(name));

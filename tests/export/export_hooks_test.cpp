@@ -45,10 +45,7 @@ TEST_F(ExportHooksTest, StopBetweenRowsKeepsTheEarlierFileAndLeavesNoTemporaryFi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("%1 after %2").arg(c.item).arg(c.answersBeforeStop).toStdString());
-        QFile earlier(filePath(c.file));
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("the earlier good export\n");
-        earlier.close();
+        ASSERT_TRUE(writeFile(filePath(c.file), "the earlier good export\n"));
         logText.clear();
 
         int asked = 0;
@@ -122,7 +119,8 @@ private:
 
 class FailingOutput : public exports::ExportOutput {
 public:
-    FailingOutput(const QString& path, qint64 limit) : file_(path), device_(file_.device(), limit) {}
+    FailingOutput(const QString& path, qint64 limit)
+        : file_(path), device_(file_.device(), limit) {}
     QIODevice& device() override { return device_; }
     void commit() override { file_.commit(); }
 
@@ -136,18 +134,14 @@ TEST_F(ExportHooksTest, WritingThatFailsAfterSomeBytesKeepsTheEarlierFile) {
     open();
     for (const qint64 limit : {qint64(0), qint64(1) << 20, qint64(3) << 20}) {
         SCOPED_TRACE(limit);
-        QFile earlier(filePath("FTDNA_Segments.csv"));
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("the earlier good export\n");
-        earlier.close();
+        ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n"));
         logText.clear();
 
         exports::ExportContext context = exports::contextOf(*app);
         context.openOutput = [limit](const QString& path) {
             return std::make_unique<FailingOutput>(path, limit);
         };
-        EXPECT_THROW(exports::runExport(context, *exports::findExport("FTDNASegments")),
-                     FileError);
+        EXPECT_THROW(exports::runExport(context, *exports::findExport("FTDNASegments")), FileError);
         EXPECT_EQ(readFile("FTDNA_Segments.csv"), "the earlier good export\n");
         EXPECT_EQ(filesInOutput(), QStringList{"FTDNA_Segments.csv"});
         EXPECT_FALSE(logText.contains("written"));

@@ -3,7 +3,6 @@
 #include "db/DatabaseError.h"
 
 #include <QProcess>
-
 #include <unistd.h>
 
 namespace kinloom::testing {
@@ -11,17 +10,12 @@ namespace {
 
 using ExportProcedure = ExportFixture;
 
-const QByteArray kSegmentHeader = "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n";
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+const QByteArray kSegmentHeader =
+    "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n";
 
 TEST_F(ExportProcedure, EmptyTableReportsNothingFoundAndKeepsTheOlderFile) {
     open();
-    writeFile(filePath("FTDNA_Segments.csv"), "earlier export\n");
+    ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "earlier export\n"));
     const QDateTime before = QFileInfo(filePath("FTDNA_Segments.csv")).lastModified();
     run("FTDNASegments");
     EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \nNo FTDNA Segments found\n----------\n");
@@ -50,8 +44,9 @@ TEST_F(ExportProcedure, SecondRunReplacesTheFileWhole) {
          "values ('A1', 'K1', 1, 10, 1, 2, 3)");
     open();
     run("GedMatchSegments");
-    fill("delete from GM_Segment; insert into GM_Segment (kita, kitb, chromosome, cm, p1, p2, snps) "
-         "values ('A2', 'K2', 2, 20, 4, 5, 6)");
+    fill(
+        "delete from GM_Segment; insert into GM_Segment (kita, kitb, chromosome, cm, p1, p2, snps) "
+        "values ('A2', 'K2', 2, 20, 4, 5, 6)");
     run("GedMatchSegments");
     EXPECT_EQ(readFile("GedMatch_Segments.csv"), kSegmentHeader + "A2,K2,2,4,5,20.0,6\n");
     EXPECT_EQ(filesInOutput(), QStringList{"GedMatch_Segments.csv"});
@@ -75,7 +70,7 @@ TEST_F(ExportProcedure, MissingColumnEndsTheRunWithoutAFileAndKeepsTheOlderOne) 
     fill("drop table MH_Chromo; create table MH_Chromo (Id integer primary key, guid1 varchar, "
          "chromosome integer); insert into MH_Chromo (guid1, chromosome) values ('a', 1)");
     open();
-    writeFile(filePath("MyHeritage_Segments.csv"), "earlier\n");
+    ASSERT_TRUE(writeFile(filePath("MyHeritage_Segments.csv"), "earlier\n"));
     EXPECT_THROW(run("MyHeritageSegments"), MissingColumnError);
     EXPECT_EQ(readFile("MyHeritage_Segments.csv"), QByteArray("earlier\n"));
     EXPECT_EQ(filesInOutput(), QStringList{"MyHeritage_Segments.csv"});
@@ -94,7 +89,7 @@ TEST_F(ExportProcedure, OutputThatCannotBeCreatedFailsWithoutTouchingAnything) {
     open();
     const QString notAFolder = outDir;
     ASSERT_TRUE(QDir(notAFolder).removeRecursively());
-    writeFile(notAFolder, "keep me");
+    ASSERT_TRUE(writeFile(notAFolder, "keep me"));
     EXPECT_THROW(run("GedMatchSegments"), FileError);
     QFile file(notAFolder);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -121,7 +116,7 @@ TEST_F(ExportProcedure, FullDiskLeavesTheEarlierFileAndNoPartialFile) {
     fill(rows);
     outDir = mountPoint;
     open();
-    writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n");
+    ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n"));
 
     EXPECT_FALSE(app->RunGuarded([&] { run("FTDNASegments"); }));
     ASSERT_FALSE(ui.messages.isEmpty());

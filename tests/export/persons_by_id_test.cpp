@@ -14,6 +14,11 @@ namespace {
 
 using PersonsById = ExportFixture;
 
+// Puts back the default, stores built on a second thread, for the tests that follow.
+struct SecondThreadAgain {
+    ~SecondThreadAgain() { exports::PersonStore::buildOnReadingThread(false); }
+};
+
 // Rows chosen for what a byte-wise lookup could get wrong: the same id at a lower rowid inserted
 // later, ids differing only in letter case or a trailing blank, numbers, a real, a blob, NULL,
 // empty and blank ids, invalid UTF-8; fields holding numbers, NULL and a blob.
@@ -90,9 +95,7 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
     std::vector<std::string> probes = kProbes;
     const QString rows = QString(kRows) + generatedRows(probes);
     open();
-    struct OneThreadAgain {
-        ~OneThreadAgain() { exports::PersonStore::buildOnReadingThread(false); }
-    } restore;
+    SecondThreadAgain restore;
     for (const auto& c : cases)
         for (const bool oneThread : {false, true}) {
             exports::PersonStore::buildOnReadingThread(oneThread);
@@ -165,9 +168,7 @@ TEST_F(PersonsById, ManyBatchesGiveWhatTheSqlLookupGives) {
         }
         app->db.execute("commit");
     }
-    struct OneThreadAgain {
-        ~OneThreadAgain() { exports::PersonStore::buildOnReadingThread(false); }
-    } restore;
+    SecondThreadAgain restore;
     for (const bool oneThread : {false, true}) {
         SCOPED_TRACE(oneThread ? "built on the reading thread" : "built on a second thread");
         exports::PersonStore::buildOnReadingThread(oneThread);

@@ -5,7 +5,8 @@
 namespace kinloom::testing {
 namespace {
 
-const QByteArray kSegmentsHeader = "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n";
+const QByteArray kSegmentsHeader =
+    "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n";
 
 // FTDNA segment rows K1..Kn, each one line.
 QString segmentRows(int n) {
@@ -14,7 +15,9 @@ QString segmentRows(int n) {
            QString::number(n) + ") select 'K' || i, 'M', 1 from n;";
 }
 
-QByteArray segmentLine(int i) { return "K" + QByteArray::number(i) + ",M,1,0,0,0.0,0\n"; }
+QByteArray segmentLine(int i) {
+    return "K" + QByteArray::number(i) + ",M,1,0,0,0.0,0\n";
+}
 
 // An FTDNA tree of `lines` persons: the base person and a line of mothers (numbers 1, 3, 7...).
 QString tree(const QString& key, int lines) {
@@ -52,12 +55,6 @@ protected:
         }
         return joined;
     }
-
-    void plant(const QString& name, const QByteArray& content = "earlier\n") {
-        QFile file(filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
 };
 
 TEST_F(SplitParts, AFileOfAtMostTheLimitIsWrittenWholeAndOneMoreRecordSplitsIt) {
@@ -76,12 +73,14 @@ TEST_F(SplitParts, AFileOfAtMostTheLimitIsWrittenWholeAndOneMoreRecordSplitsIt) 
         {100, {"FTDNA_Segments.csv"}},
         {4, {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv"}},
         {2, {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv", "FTDNA_Segments_3.csv"}},
-        {1, {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv", "FTDNA_Segments_3.csv",
-             "FTDNA_Segments_4.csv", "FTDNA_Segments_5.csv"}},
+        {1,
+         {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv", "FTDNA_Segments_3.csv",
+          "FTDNA_Segments_4.csv", "FTDNA_Segments_5.csv"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        for (const QString& file : filesInOutput()) QFile::remove(filePath(file));
+        for (const QString& file : filesInOutput())
+            QFile::remove(filePath(file));
         runSplit("FTDNASegments", c.limit);
         EXPECT_EQ(filesInOutput(), c.files);
         if (c.files.size() == 1) {
@@ -146,8 +145,9 @@ TEST_F(SplitParts, WhatAnEarlierRunOfTheOtherShapeLeftIsRemoved) {
     // Foreign names that merely look alike stay.
     const QStringList strangers = {"FTDNA_Segments_x.csv", "FTDNA_Segments_0.csv",
                                    "FTDNA_Segments_1.csv.bak", "FTDNA_Segments_ICWs_1.csv"};
-    for (const QString& name : strangers) plant(name);
-    plant("FTDNA_Segments.csv");
+    for (const QString& name : strangers)
+        ASSERT_TRUE(writeFile(filePath(name), "earlier\n"));
+    ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "earlier\n"));
     const struct {
         qint64 limit;
         QStringList files;
@@ -173,18 +173,20 @@ TEST_F(SplitParts, AStoppedOrFailedSplitExportLeavesTheEarlierFilesAsTheyWere) {
          "insert into MH_Chromo values ('a', 1)");
     open();
     const QStringList earlier = {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv"};
-    for (const QString& name : earlier) plant(name, name.toUtf8());
+    for (const QString& name : earlier)
+        ASSERT_TRUE(writeFile(filePath(name), name.toUtf8()));
     // Stopped in the third part and in the first.
     for (const int rows : {7, 0}) {
         SCOPED_TRACE(rows);
         runSplit("FTDNASegments", 3, rows);
         EXPECT_EQ(filesInOutput(), earlier);
-        for (const QString& name : earlier) EXPECT_EQ(readFile(name), name.toUtf8());
+        for (const QString& name : earlier)
+            EXPECT_EQ(readFile(name), name.toUtf8());
         EXPECT_TRUE(logText.endsWith("FTDNA_Segments.csv not written\n----------\n"));
     }
     // A column the export reads is missing: the error goes to the caller and the temporary
     // file of the part already begun goes with it.
-    plant("MyHeritage_Segments_1.csv", "kept");
+    ASSERT_TRUE(writeFile(filePath("MyHeritage_Segments_1.csv"), "kept"));
     EXPECT_ANY_THROW(runSplit("MyHeritageSegments", 3));
     EXPECT_EQ(filesInOutput(), QStringList({"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv",
                                             "MyHeritage_Segments_1.csv"}));

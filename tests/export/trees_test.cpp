@@ -238,11 +238,8 @@ TEST_F(TreesExport, NoTreesFound) {
          insertPeople("KLIndividual", "M1", {{.personId = "B", .given = "A"}}));
     open();
     // The walked trees leave an empty file, replacing an earlier one; Other leaves no file.
-    for (const char* name : {"FTDNA_Trees.csv", "MyHeritage_Trees.csv"}) {
-        QFile earlier(filePath(name));
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier export\n");
-    }
+    for (const char* name : {"FTDNA_Trees.csv", "MyHeritage_Trees.csv"})
+        ASSERT_TRUE(writeFile(filePath(name), "earlier export\n"));
     run("FTDNATrees");
     EXPECT_EQ(logText, kStatusFtdna + "No FTDNA Trees found\n----------\n");
     EXPECT_EQ(readFile("FTDNA_Trees.csv"), QByteArray());
@@ -575,10 +572,7 @@ TEST_F(TreesExport, FailingLookupStopsTheCommandOnceAndKeepsTheEarlierFile) {
     fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001") +
          mhMatch("H2", "https://www.myheritage.com/pedigree-tree-TREE002-100000001"));
     open();
-    QFile earlier(filePath("MyHeritage_Trees.csv"));
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier trees\n");
-    earlier.close();
+    ASSERT_TRUE(writeFile(filePath("MyHeritage_Trees.csv"), "earlier trees\n"));
     fill("drop table MH_Ancestors");
     run("MyHeritageTrees");
     EXPECT_EQ(ui.messages, QStringList{"App.GetData Database Error: no such table: MH_Ancestors"});

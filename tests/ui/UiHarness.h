@@ -4,9 +4,13 @@
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "ui/DesktopSession.h"
+#include "ui/Main.h"
+#include "ui/MainMenuBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -36,6 +40,23 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
     if (!done()) loop.exec();
     return done();
 }
+
+// Counts the events of one type that reach the objects it is installed on; filters none out.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : type_(type) {}
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+
+private:
+    const QEvent::Type type_;
+};
 
 // Answers real modal dialogs from a timer: each new active modal widget gets the next step. A
 // watchdog rejects whatever is still open after ten seconds, so that a wrong interaction fails
@@ -95,6 +116,16 @@ struct ScriptedDesk {
             home.makeFolder(QStringLiteral("Family data ü")) + QLatin1Char('/') + name;
         createDatabase(path);
         return path;
+    }
+
+    // Triggers the command item with this object name; false when the menus have none.
+    bool trigger(const char* itemName) {
+        for (QAction* item : window().mainMenuBar()->commandItems())
+            if (item->objectName() == QLatin1String(itemName)) {
+                item->trigger();
+                return true;
+            }
+        return false;
     }
 
     // First start: the start question is answered "Open" and the open dialog with the file.

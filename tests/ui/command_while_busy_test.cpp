@@ -2,9 +2,7 @@
 #include "ToolRun.h"
 #include "UiHarness.h"
 #include "ui/Main.h"
-#include "ui/MainMenuBar.h"
 
-#include <QAction>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,34 +10,17 @@
 namespace kinloom::testing {
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 class CommandWhileBusyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         database = desk.home.makeFolder(QStringLiteral("Documents")) + "/Kinloom.db";
-        const ToolResult made = runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE),
-                                        {"--out", database, "--scale", "1"});
+        const ToolResult made =
+            runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--out", database, "--scale", "1"});
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         ASSERT_TRUE(desk.startWith(database));
         desk.window().show();
         desk.window().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.window()));
-    }
-
-    void trigger(const char* itemName) {
-        for (QAction* item : desk.window().mainMenuBar()->commandItems())
-            if (item->objectName() == QLatin1String(itemName)) item->trigger();
     }
 
     ScriptedDesk desk;
@@ -52,7 +33,7 @@ TEST_F(CommandWhileBusyTest, LockWaitKeepsPaintingAndDiscardsKeysPressedMeanwhil
     ASSERT_TRUE(lock.take());
 
     // These run from the event loop only if the window keeps handling events during the wait.
-    PaintCounter paints;
+    EventCounter paints(QEvent::Paint);
     bool resizedWhileRunning = false;
     bool paintedWhileRunning = false;
     QTimer::singleShot(100, [&] {
@@ -64,10 +45,10 @@ TEST_F(CommandWhileBusyTest, LockWaitKeepsPaintingAndDiscardsKeysPressedMeanwhil
         QTest::keyClick(window.Notes(), Qt::Key_F, Qt::AltModifier);
     });
     QTimer::singleShot(400, [&] {
-        paintedWhileRunning = window.isRunningCommand() && paints.paints > 0;
+        paintedWhileRunning = window.isRunningCommand() && paints.count > 0;
         lock.release();
     });
-    trigger("FTDNASegments");
+    ASSERT_TRUE(desk.trigger("FTDNASegments"));
     window.content()->removeEventFilter(&paints);
 
     EXPECT_TRUE(resizedWhileRunning);
@@ -89,9 +70,10 @@ TEST_F(CommandWhileBusyTest, LockWaitKeepsPaintingAndDiscardsKeysPressedMeanwhil
 TEST_F(CommandWhileBusyTest, ALockHeldPastTheTimeoutStillFailsAsDatabaseLocked) {
     DatabaseLock lock(database);
     ASSERT_TRUE(lock.take());
-    trigger("FTDNASegments");
+    ASSERT_TRUE(desk.trigger("FTDNASegments"));
     ASSERT_EQ(desk.ui.messages.size(), 1);
-    EXPECT_EQ(desk.ui.messages.front(), QStringLiteral("App.GetData Database Error: database is locked"));
+    EXPECT_EQ(desk.ui.messages.front(),
+              QStringLiteral("App.GetData Database Error: database is locked"));
     EXPECT_FALSE(desk.exitCode);
 }
 

@@ -26,15 +26,6 @@ protected:
         ASSERT_TRUE(desk.ui.messages.isEmpty());
     }
 
-    bool trigger(const char* itemName) {
-        for (QAction* item : desk.window().mainMenuBar()->commandItems())
-            if (item->objectName() == QLatin1String(itemName)) {
-                item->trigger();
-                return true;
-            }
-        return false;
-    }
-
     ScriptedDesk desk;
     QString database;
 };
@@ -52,7 +43,7 @@ TEST_F(FileCommandsTest, OutputLocationWithoutUsableFolderChangesNothing) {
         desk.ui.messages.clear();
 
         desk.ui.queueFolder(answer);
-        ASSERT_TRUE(trigger("FileOutputLocation"));
+        ASSERT_TRUE(desk.trigger("FileOutputLocation"));
 
         EXPECT_EQ(desk.ui.messages, QStringList{QStringLiteral("No folder selected")});
         EXPECT_EQ(readBytes(desk.home.optionsFile()), optionsBefore);
@@ -74,7 +65,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
     const QString notesBefore = desk.notes();
 
     desk.ui.queueFolder(folder);
-    ASSERT_TRUE(trigger("FileOutputLocation"));
+    ASSERT_TRUE(desk.trigger("FileOutputLocation"));
 
     EXPECT_TRUE(desk.ui.messages.isEmpty());
     EXPECT_EQ(desk.notes(), notesBefore + QStringLiteral("Output to: ") + folder + "\n");
@@ -85,7 +76,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
     EXPECT_EQ(lines[2], folder);
 
     desk.ui.queueFolder(std::nullopt);
-    ASSERT_TRUE(trigger("FileOutputLocation"));
+    ASSERT_TRUE(desk.trigger("FileOutputLocation"));
     ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
     EXPECT_EQ(desk.ui.folderRequests[1].initialFolder, folder);
     EXPECT_EQ(desk.app().Options->OutputFolder, folder);
@@ -94,7 +85,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
 
 TEST_F(FileCommandsTest, OpenDatabaseCancelledEndsTheApplicationWithItsMessage) {
     desk.ui.queueFile(std::nullopt);
-    ASSERT_TRUE(trigger("FileOpenDatabase"));
+    ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
 
     EXPECT_EQ(desk.ui.messages, QStringList{kInvalidDatabase});
     EXPECT_EQ(desk.ui.cursor(), Cursor::PointingHand);
@@ -118,7 +109,7 @@ TEST_F(FileCommandsTest, OpenDatabaseCancelledEndsTheApplicationWithItsMessage) 
 
 TEST_F(FileCommandsTest, OpenDatabaseOfAMissingFileEndsWithItsOwnMessageOnly) {
     desk.ui.queueFile(desk.home.home() + QStringLiteral("/nowhere/Kinloom.db"));
-    ASSERT_TRUE(trigger("FileOpenDatabase"));
+    ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
     EXPECT_EQ(desk.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
     EXPECT_EQ(desk.exitCode, 1);
 }
@@ -128,7 +119,7 @@ TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
     const QString notesBefore = desk.notes();
 
     desk.ui.queueFile(second);
-    ASSERT_TRUE(trigger("FileOpenDatabase"));
+    ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
 
     EXPECT_TRUE(desk.ui.messages.isEmpty());
     EXPECT_TRUE(desk.app().isConnected());
@@ -151,7 +142,7 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
         file.write(QByteArray(4096, 'x'));
     }
     desk.ui.queueFile(broken);
-    ASSERT_TRUE(trigger("FileOpenDatabase"));
+    ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
 
     EXPECT_FALSE(desk.app().isConnected());
     EXPECT_FALSE(desk.exitCode);
@@ -164,14 +155,14 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
     for (QAction* item : desk.window().mainMenuBar()->commandItems())
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
     // An export while unconnected reports an empty result and keeps the application running.
-    ASSERT_TRUE(trigger("FTDNASegments"));
+    ASSERT_TRUE(desk.trigger("FTDNASegments"));
     EXPECT_TRUE(desk.notes().endsWith(QStringLiteral("No FTDNA Segments found\n----------\n")));
     EXPECT_FALSE(desk.exitCode);
 }
 
 TEST_F(FileCommandsTest, QuitClosesTheWindowAndEndsNormally) {
     desk.window().show();
-    ASSERT_TRUE(trigger("FileQuit"));
+    ASSERT_TRUE(desk.trigger("FileQuit"));
     EXPECT_EQ(desk.exitCode, 0);
     EXPECT_TRUE(desk.app().isClosing());
     EXPECT_FALSE(desk.window().isVisible());

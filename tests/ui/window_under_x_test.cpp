@@ -5,7 +5,6 @@
 #include "TempHome.h"
 #include "ToolRun.h"
 #include "UiHarness.h"
-#include "db/PageCacheMemory.h"
 #include "ui/DesktopSession.h"
 #include "ui/Main.h"
 
@@ -37,29 +36,17 @@ void pause(int ms) {
     loop.exec();
 }
 
-// Counts the key presses that reach the application.
-class KeyCounter : public QObject {
-public:
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) ++presses;
-        return false;
-    }
-};
-
 TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
     TempHome home;
     const QString database = home.makeFolder(QStringLiteral("Documents")) + "/Kinloom.db";
-    const ToolResult made = runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE),
-                                    {"--out", database, "--scale", "1"});
+    const ToolResult made =
+        runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--out", database, "--scale", "1"});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QString output = home.makeFolder(QStringLiteral("export"));
     {
         // The options of an earlier run: start-up opens the database without asking.
-        QFile options(home.makeFolder(QStringLiteral("Documents/Strandwise")) +
-                      "/KinloomOptions.txt");
+        QDir().mkpath(home.appFolder());
+        QFile options(home.optionsFile());
         ASSERT_TRUE(options.open(QIODevice::WriteOnly));
         options.write(("Kinloom.db\n" + QDir::toNativeSeparators(database) + "\n" +
                        QDir::toNativeSeparators(output) + "\n")
@@ -75,7 +62,8 @@ TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
     ASSERT_TRUE(runUntil([&] { return started.has_value(); }, 30000));
     ASSERT_TRUE(*started);
     Main& window = session.window();
-    ASSERT_TRUE(runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     // Earlier output, more than the log shows at once: following its end is what is tested.
     for (int i = 1; i <= 60; ++i)
         session.log().append(QStringLiteral("earlier line %1\n").arg(i));
@@ -86,7 +74,7 @@ TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
     // The export waits for this lock; the keys are pressed while it waits.
     DatabaseLock lock(database);
     ASSERT_TRUE(lock.take());
-    KeyCounter keysDuringCommand;
+    EventCounter keysDuringCommand(QEvent::KeyPress);
     QProcess keys;
     bool commandSeen = false;
     bool keysDone = false;
@@ -114,7 +102,7 @@ TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
     pause(1500);
 
     EXPECT_TRUE(keysDone);
-    EXPECT_GE(keysDuringCommand.presses, 4) << "the keys did not arrive while the export ran";
+    EXPECT_GE(keysDuringCommand.count, 4) << "the keys did not arrive while the export ran";
     EXPECT_FALSE(exitCode.has_value()) << "a key pressed during the export quit the program";
     const QString notes = window.Notes()->toPlainText();
     EXPECT_EQ(notes.count(QStringLiteral("Writing to ")), 1) << notes.toStdString();
@@ -148,11 +136,3 @@ TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
 
 } // namespace
 } // namespace kinloom::testing
-
-int main(int argc, char** argv) {
-    kinloom::testing::isolateTestProcess();
-    kinloom::reservePageCacheMemory();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
