@@ -69,6 +69,10 @@ public:
     // The main window's close handler: the maintenance pragmas while connected, then isClosing.
     // Runs its work once, however often it is called.
     void MainWindowClosing();
+    // The same for a front end that tells a failed upkeep as a note rather than an error: the
+    // upkeep is no part of what the user asked for, so nothing is shown; answers the engine's
+    // message when it failed.
+    std::optional<QString> CloseNotingUpkeep();
 
     // Runs one operation at a boundary (start-up, a menu command, a command-line run). Errors that
     // nothing handled go to Event_UnhandledException. Answers false when the application must end.

@@ -5,6 +5,7 @@
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/StopSignals.h"
+#include "db/CloseUpkeep.h"
 #include "export/AppExports.h"
 
 #include <QDir>
@@ -94,16 +95,33 @@ int runExtract(const QStringList& arguments) {
     // From here on the status log is the program's output.
     log.subscribe([](const QString& text) { printTo(stdout, text); });
     stopSignals.watch(&app.db);
+    // The close-time upkeep runs on every connection that ran exports; it changes no export, so
+    // its failure is a note and the exit status stays what the exports made it. The first
+    // failure is told, so that the note is the same whichever connections ran the queries.
+    std::optional<QString> upkeepFailure;
+    const auto noteUpkeep = [&](std::optional<QString> failure) {
+        if (failure && !upkeepFailure) upkeepFailure = std::move(failure);
+    };
     const auto close = [&] {
         stopSignals.watch(nullptr);
-        app.MainWindowClosing();
+        noteUpkeep(app.CloseNotingUpkeep());
+        if (upkeepFailure)
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+                                QStringLiteral(": note: the database's statistics were not "
+                                               "updated at the end (") +
+                                *upkeepFailure +
+                                QStringLiteral("); the exports are not affected\n"));
     };
     const int workers =
         std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
                             static_cast<qsizetype>(run.exports.size()));
     std::optional<bool> carriedOn;
     if (workers > 1)
-        carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines);
+        carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines,
+                                    [&](Connection& connection) {
+                                        if (const auto failure = runCloseUpkeep(connection))
+                                            noteUpkeep(QString::fromStdString(*failure));
+                                    });
     if (!carriedOn) carriedOn = runInTurn(app, run);
     close();
     if (!*carriedOn) return StopSignals::received() ? StopSignals::exitStatus() : Failure;
