@@ -115,10 +115,11 @@ public:
     // The tables, columns and indexes the schema step would add, as "table X", "column T.C" and
     // "index I"; empty when the schema is complete.
     QStringList MissingSchema();
+    // The status log's line for a database opened for reading only: what it lacks.
+    QString readOnlyReport();
 
 private:
     bool guardedFailure(const QString& message);
-    QString readOnlyReport();
 
     UserInterface& ui_;
     StatusLog& log_;

@@ -92,6 +92,12 @@ int runExtract(const QStringList& arguments) {
         return Failure;
     }
 
+    // The log's lines so far are not printed: what a database opened for reading only lacks
+    // would go unseen.
+    if (app.db.isReadOnly())
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+                            QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
+
     // From here on the status log is the program's output.
     log.subscribe([](const QString& text) { printTo(stdout, text); });
     stopSignals.watch(&app.db);
