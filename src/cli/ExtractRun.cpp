@@ -5,6 +5,7 @@
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/StopSignals.h"
+#include "cli/SystemNames.h"
 #include "db/CloseUpkeep.h"
 #include "export/AppExports.h"
 
@@ -46,7 +47,13 @@ bool runInTurn(App& app, const Invocation& run) {
 }
 } // namespace
 
-int runExtract(const QStringList& arguments) {
+int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes) {
+    // A name that Qt does not read as it is would be used as the name of another item.
+    for (const QByteArray& given : givenBytes)
+        if (!readsBack(given))
+            return usageFailure(QStringLiteral("Cannot use the argument ") + shownBytes(given) +
+                                QStringLiteral(": it is not valid UTF-8, the encoding this program "
+                                               "reads file and folder names in"));
     Invocation run;
     try {
         run = parseArguments(arguments);
@@ -56,6 +63,15 @@ int runExtract(const QStringList& arguments) {
     if (run.help) {
         printTo(stdout, helpText());
         return Success;
+    }
+
+    if (QDir::isRelativePath(run.database) || QDir::isRelativePath(run.outputFolder)) {
+        const QByteArray here = currentFolderBytes();
+        if (!here.isEmpty() && !readsBack(here))
+            return usageFailure(QStringLiteral("The current folder ") + shownBytes(here) +
+                                QStringLiteral(" is not valid UTF-8, the encoding this program "
+                                               "reads folder names in: give --db and --out as "
+                                               "absolute paths"));
     }
 
     const QFileInfo database(run.database);
