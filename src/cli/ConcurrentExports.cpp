@@ -88,6 +88,13 @@ public:
         return true;
     }
 
+    void closeConnections(const std::function<void(Connection&)>& closing) {
+        joinWorkers();
+        for (auto& connection : connections_)
+            closing(*connection);
+        connections_.clear();
+    }
+
 private:
     bool stopsFor(std::size_t index) const {
         return StopSignals::received() != 0 || firstFatal_.load() < index;
@@ -224,10 +231,13 @@ private:
 
 std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
                                     const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines) {
+                                    int workers, std::optional<qint64> splitLines,
+                                    const std::function<void(Connection&)>& closing) {
     Scheduler scheduler(app, stopSignals, commands, splitLines);
     if (scheduler.openConnections(workers) == 0) return std::nullopt;
-    return scheduler.run();
+    const bool carriedOn = scheduler.run();
+    scheduler.closeConnections(closing);
+    return carriedOn;
 }
 
 } // namespace kinloom::cli

@@ -2,11 +2,13 @@
 
 #include "export/ExportCatalog.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace kinloom {
 class App;
+class Connection;
 }
 
 namespace kinloom::cli {
@@ -27,8 +29,12 @@ class StopSignals;
 // Answers false when the application must end (the error has been reported through the
 // application's handler of last resort); nothing when no second connection could be opened, so
 // the caller runs the exports in turn instead.
+// Once the exports are over, closing is called on this thread with each worker's connection
+// before it closes: the upkeep that a run in turn does on the application's connection belongs to
+// the connections that ran the queries.
 std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
                                     const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines);
+                                    int workers, std::optional<qint64> splitLines,
+                                    const std::function<void(Connection&)>& closing);
 
 } // namespace kinloom::cli

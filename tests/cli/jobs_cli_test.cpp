@@ -1,4 +1,5 @@
 // Exports run several at a time tell and write exactly what a run one after another does.
+#include "DatabaseLock.h"
 #include "ScriptedUserInterface.h" // prints QStrings in failures
 #include "TempHome.h"
 #include "TestDatabase.h"
@@ -107,6 +108,22 @@ TEST_F(Jobs, AnErrorThatEndsTheRunStopsTheExportsAfterItAndKeepsTheirEarlierFile
     for (const char* kept : {"MyHeritage_Segments.csv", "Other_ICWs.csv", "MyHeritage_Trees.csv"})
         EXPECT_EQ(files.at(kept), "earlier") << kept;
     EXPECT_EQ(files.count("Other_Relatives.csv"), 0u);
+}
+
+TEST_F(Jobs, AWriterHoldingTheDatabaseAtTheEndOnlyCostsTheStatistics) {
+    // Another program has begun writing: the exports can read, the statistics that closing
+    // gathers cannot be written. Without statistics yet, closing does try to gather them.
+    ASSERT_EQ(queryRows(db, "select count(*) from sqlite_master where name = 'sqlite_stat1'"),
+              QStringList{"0"});
+    DatabaseLock writer(db);
+    ASSERT_TRUE(writer.reserve());
+    expectSameAsInTurn({}, "4");
+    EXPECT_EQ(lastRun.exitCode, 0);
+    EXPECT_EQ(lastRun.err, "kinloom-extract: " + db +
+                               ": note: the database's statistics were not updated at the end "
+                               "(database is locked); the exports are not affected\n");
+    EXPECT_EQ(contents(lastFolder).size(), 17u);
+    EXPECT_FALSE(lastRun.out.contains("not written")) << lastRun.out.toStdString();
 }
 
 } // namespace
