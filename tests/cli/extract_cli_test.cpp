@@ -122,14 +122,18 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
         << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("Writing to FTDNA_Segments.csv"));
 
-    // An error that would end the application ends the run at once.
+    // A column the rows lack stops that export alone; the run goes on and the status tells.
     runSql(db, "drop table MH_Chromo; create table MH_Chromo (guid1 varchar, chromosome integer);"
                "insert into MH_Chromo values ('a', 1)");
     result = extract({"--db", db, "--out", out, "MyHeritage_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith("An unexpected error has been encountered"))
-        << result.err.toStdString();
-    EXPECT_FALSE(result.out.contains("FTDNA_Segments.csv"));
+    EXPECT_EQ(result.err, "kinloom-extract: " + db +
+                              ": App.GetData Database Error: The query has no column named "
+                              "guid2\n");
+    EXPECT_TRUE(result.out.startsWith("Writing to MyHeritage_Segments.csv \n"
+                                      "MyHeritage_Segments.csv not written\n----------\n"
+                                      "Writing to FTDNA_Segments.csv \n"))
+        << result.out.toStdString();
     EXPECT_FALSE(QFile::exists(out + "/MyHeritage_Segments.csv"));
 }
 

@@ -21,25 +21,6 @@ namespace {
 
 using LostFiles = FaultFixture;
 
-// Overwrites one page of the database with zeros: SQLite then finds it malformed when it reads it.
-void damagePage(const QString& db, int page) {
-    const int pageSize = queryRows(db, "pragma page_size").value(0).toInt();
-    ASSERT_GT(pageSize, 0);
-    QFile file(db);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
-    ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
-}
-
-// The middle leaf page of a table or index.
-int middleLeafPage(const QString& db, const QString& name) {
-    const QStringList pages =
-        queryRows(db, QString("select pageno from dbstat where name = '%1' and pagetype = 'leaf' "
-                              "order by pageno")
-                          .arg(name));
-    return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
-}
-
 // Makes the person table's personId compare without regard to letter case, so that persons are
 // found one by one through its index instead of from memory.
 void lookUpPersonsThroughTheIndex(const QString& db, const QString& table) {
