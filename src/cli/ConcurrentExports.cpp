@@ -95,7 +95,7 @@ public:
     }
 
     void closeConnections(const std::function<void(Connection&)>& closing) {
-        joinWorkers();
+        end();
         for (auto& connection : connections_)
             closing(*connection);
         connections_.clear();
