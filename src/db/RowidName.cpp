@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 
+#include <iterator>
 #include <sqlite3.h>
 
 namespace kinloom {
