@@ -108,7 +108,9 @@ QString helpText() {
         "  kinloom-extract --db Kinloom.db --out exports --split-lines 100000 --jobs 2\n"
         "\n"
         "Exit status: 0 when every export ran without an error, 1 after a database or file\n"
-        "error (its message on standard error), 2 for a usage error.\n");
+        "error (its message on standard error), 2 for a usage error (a file or folder name\n"
+        "that is not valid UTF-8 included). Notes on standard error (what a database that can\n"
+        "only be read lacks, statistics not updated at the end) leave the status as it is.\n");
     return text;
 }
 

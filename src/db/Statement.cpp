@@ -97,6 +97,11 @@ bool Statement::isText(int column) const {
     return sqlite3_column_type(stmt_.get(), column) == SQLITE_TEXT;
 }
 
+bool Statement::isNumber(int column) const {
+    const int type = sqlite3_column_type(stmt_.get(), column);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
 QString Statement::text(int column) const {
     const std::string_view raw = bytes(column);
     return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));

@@ -38,6 +38,7 @@ public:
     // must not be read again in another way.
     std::string_view bytesReadOnce(int column) const;
     bool isText(int column) const;  // stored as TEXT (not a BLOB, number or NULL)
+    bool isNumber(int column) const; // stored as INTEGER or REAL
     QString text(int column) const; // invalid UTF-8 becomes U+FFFD
     std::int64_t int64(int column) const;
     double real(int column) const;

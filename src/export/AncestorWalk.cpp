@@ -2,6 +2,7 @@
 
 #include "db/ColumnAffinity.h"
 #include "db/Connection.h"
+#include "db/RowidName.h"
 
 #include <utility>
 
@@ -87,23 +88,20 @@ bool storesUtf8(Connection& db) {
 } // namespace
 
 PersonsById::PersonsById(Connection& db, std::string table)
-    : db_(db), table_(std::move(table)),
-      lookup_(db, table_, "personId = ? order by rowid limit 1") {}
-
-bool PersonsById::answersFromMemory() {
-    const std::optional<ColumnDeclaration> personId =
-        db_.columnDeclaration(table_.c_str(), "personId");
-    return personId && comparesTextAsBytes(affinityOf(personId->type), personId->collation) &&
-           storesUtf8(db_);
-}
+    : db_(db), table_(std::move(table)), rowid_(rowidName(db, table_)),
+      lookup_(db, table_, "personId = ? order by " + rowid_ + " limit 1") {}
 
 void PersonsById::choose(const PersonStore::MatchIdReader& matchIds) {
     lookup_.throwIfUnprepared();
     chosen_ = true;
     try {
-        if (!answersFromMemory()) return;
+        const std::optional<ColumnDeclaration> personId =
+            db_.columnDeclaration(table_.c_str(), "personId");
+        if (!personId) return;
+        const ColumnAffinity affinity = affinityOf(personId->type);
+        if (!comparesTextAsBytes(affinity, personId->collation) || !storesUtf8(db_)) return;
         PersonStore store;
-        store.load(db_, table_, matchIds);
+        if (!store.load(db_, table_, rowid_, affinity == ColumnAffinity::Text, matchIds)) return;
         store_.emplace(std::move(store));
     } catch (const DatabaseError&) {
         loadError_ = std::current_exception();

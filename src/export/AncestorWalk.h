@@ -97,10 +97,10 @@ private:
     // lookup to throw.
     void choose(const PersonStore::MatchIdReader& matchIds);
     void ready(); // chooses at the first lookup; throws a kept failure
-    bool answersFromMemory();
 
     Connection& db_;
     std::string table_;
+    std::string rowid_; // the name of the table's row ids
     PersonLookup lookup_;
     std::optional<PersonStore> store_;
     bool chosen_ = false;

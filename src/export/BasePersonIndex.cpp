@@ -3,6 +3,7 @@
 #include "db/ColumnAffinity.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/RowidName.h"
 
 #include <cctype>
 
@@ -11,10 +12,6 @@ namespace kinloom::exports {
 namespace {
 // The match keys of the trees the FTDNA export walks, and the persons that may be their base.
 constexpr std::string_view kTreeKeys = "Select matchID from KLTree where source='FTDNA'";
-// Where the column compares texts byte for byte, only a stored text can equal the bound key
-// text; NULLs, numbers and blobs never do.
-constexpr std::string_view kPeople =
-    "select rowid, matchid from KLIndividual where typeof(matchid) = 'text' order by rowid";
 } // namespace
 
 BasePersonIndex::BasePersonIndex(Connection& db) {
@@ -28,13 +25,19 @@ BasePersonIndex::BasePersonIndex(Connection& db) {
     collation_ = matchid ? matchid->collation : "BINARY";
     affinity_ = affinityName(affinity);
     byBytes_ = comparesTextAsBytes(affinity, collation_);
+    numbersEqualTexts_ = affinity == ColumnAffinity::Text;
+    rowid_ = rowidName(db, "KLIndividual");
 }
 
-bool BasePersonIndex::offer(std::int64_t rowid, std::string_view matchId) {
-    // Rows come in rowid order, so the first row seen for a key is its base person.
+bool BasePersonIndex::offer(std::int64_t rowid, std::string_view matchId, bool storedAsText) {
+    // Rows come in rowid order, so the first row seen for a key is its base person. A number
+    // met first may be it: SQL decides. Elsewhere a number never equals a text.
+    if (!storedAsText && !numbersEqualTexts_) return missing_ > 0;
     const auto it = rowids_.find(matchId);
-    if (it != rowids_.end() && it->second == NotFound) {
-        it->second = rowid;
+    if (it != rowids_.end() && it->second.state == Person::State::Missing) {
+        it->second = storedAsText ? Person{Person::State::Found, rowid}
+                                  : Person{Person::State::LeftToSql, 0};
+        if (!storedAsText) ++leftToSql_;
         --missing_;
     }
     return missing_ > 0;
@@ -44,32 +47,62 @@ void BasePersonIndex::findRows(Connection& db) {
     if (rowids_.empty()) return;
     // Anything offered before is found again.
     for (auto& entry : rowids_)
-        entry.second = NotFound;
+        entry.second = Person{};
     missing_ = rowids_.size();
+    leftToSql_ = 0;
     if (byBytes_)
         findRowsByBytes(db);
     else
         findRowsBySql(db);
+    settle(db);
+}
+
+void BasePersonIndex::settle(Connection& db) {
+    if (leftToSql_ == 0) return;
+    // The lookup of one tree's base person, as SQL itself answers it.
+    Statement first = db.prepare("select " + rowid_ + " from KLIndividual where matchid = ? " +
+                                 "order by " + rowid_ + " limit 1");
+    for (auto& [key, person] : rowids_) {
+        if (person.state != Person::State::LeftToSql) continue;
+        first.bindText(1, key);
+        person = first.step() ? Person{Person::State::Found, first.int64(0)} : Person{};
+        first.reset();
+    }
+    leftToSql_ = 0;
 }
 
 void BasePersonIndex::collectKeys(Connection& db) {
     Statement keys = db.prepare(kTreeKeys);
     while (keys.step())
-        rowids_.try_emplace(std::string(keys.bytes(0)), NotFound);
+        rowids_.try_emplace(std::string(keys.bytes(0)));
 }
 
 void BasePersonIndex::findRowsByBytes(Connection& db) {
-    Statement people = db.prepare(kPeople);
-    while (people.step())
-        if (!offer(people.int64(0), people.bytes(1))) break;
+    // Where the column compares texts byte for byte, only a stored text can equal the bound key
+    // text, and in a text column a number that SQL renders as it; NULLs and blobs never do.
+    Statement people = db.prepare(
+        "select " + rowid_ + ", matchid from KLIndividual where typeof(matchid) in " +
+        (numbersEqualTexts_ ? "('text', 'integer', 'real')" : "('text')") + " order by " + rowid_);
+    while (people.step()) {
+        const bool text = people.isText(1); // before the column is read as text
+        if (!offer(people.int64(0), people.bytes(1), text)) break;
+    }
 }
 
 // A matchid declared numeric, or with a collation other than BINARY, equals keys whose bytes
 // differ ("0123" and 123, "ab" and "AB"). SQLite itself decides: the keys go into a temporary
 // table whose column has the same affinity and collation, so that storing a key converts it as
 // comparing it with the column would, and one pass over KLIndividual (in rowid order, the keys
-// found through their index) gives every key its first person.
+// found through their index) gives every key its first person. Comparing two columns converts no
+// number to text, though: where the text column holds numbers, every key is left to SQL.
 void BasePersonIndex::findRowsBySql(Connection& db) {
+    if (numbersEqualTexts_ && holdsNumbers(db)) {
+        for (auto& entry : rowids_)
+            entry.second.state = Person::State::LeftToSql;
+        leftToSql_ = rowids_.size();
+        missing_ = 0;
+        return;
+    }
     // Tables cannot be dropped while the tree query reads, so each kind of key table is made once
     // per connection and emptied after use. Collation names are identifiers; anything else in one
     // is left out of the table's name and quoted in its declaration.
@@ -104,18 +137,26 @@ void BasePersonIndex::findRowsBySql(Connection& db) {
             insert.reset();
         }
     }
-    Statement pairs = db.prepare("select i.rowid, k.original from KLIndividual as i cross join " +
-                                 name + " as k on i.matchid = k.k order by i.rowid");
+    Statement pairs =
+        db.prepare("select i." + rowid_ + ", k.original from KLIndividual as i " + "cross join " +
+                   name + " as k on i.matchid = k.k order by i." + rowid_);
     while (pairs.step()) {
         const auto it = rowids_.find(pairs.bytes(1));
-        if (it != rowids_.end() && it->second == NotFound) it->second = pairs.int64(0);
+        if (it != rowids_.end() && it->second.state == Person::State::Missing)
+            it->second = Person{Person::State::Found, pairs.int64(0)};
     }
+}
+
+bool BasePersonIndex::holdsNumbers(Connection& db) const {
+    Statement number = db.prepare(
+        "select 1 from KLIndividual where typeof(matchid) in ('integer', 'real') limit 1");
+    return number.step();
 }
 
 std::optional<std::int64_t> BasePersonIndex::rowidFor(std::string_view matchId) const {
     const auto it = rowids_.find(matchId);
-    if (it == rowids_.end() || it->second == NotFound) return std::nullopt;
-    return it->second;
+    if (it == rowids_.end() || it->second.state != Person::State::Found) return std::nullopt;
+    return it->second.rowid;
 }
 
 } // namespace kinloom::exports

@@ -17,6 +17,10 @@ namespace kinloom::exports {
 // KLIndividual has no index on matchid, so one pass over the table finds them all instead of a
 // scan per tree: its own (findRows), or another reader's that hands it the rows (offer). Built
 // inside the tree query's read transaction, so it sees the same data as the walk.
+//
+// Where a pass cannot tell SQL's answer for a key, SQL's own lookup answers for it: in a text
+// column a number (stored so only after its declaration was edited) equals the text SQLite
+// renders for it, but only where no index answers the lookup.
 class BasePersonIndex {
 public:
     // Reads the match keys. Throws DatabaseError when they cannot be read.
@@ -25,13 +29,17 @@ public:
     // True when offer() can find the base persons: the table has a matchid column that compares
     // texts byte for byte, and there are keys to find.
     bool takesOfferedRows() const { return byBytes_ && hasColumn_ && missing_ > 0; }
-    // One row of a pass over KLIndividual in rowid order that holds a text matchid; false once
-    // every key has its person.
-    bool offer(std::int64_t rowid, std::string_view matchId);
+    // One row of a pass over KLIndividual in rowid order whose matchid is stored as a text, or as
+    // a number (storedAsText false, matchId the text SQLite renders for it); false once every key
+    // has its person or is left to SQL. settle() must follow the pass.
+    bool offer(std::int64_t rowid, std::string_view matchId, bool storedAsText);
 
-    // Finds the base persons with a pass of its own. Throws DatabaseError when the table cannot
-    // be read.
+    // Finds the base persons with a pass of its own, settled. Throws DatabaseError when the
+    // table cannot be read.
     void findRows(Connection& db);
+    // Looks up with SQL's own statement the keys that the pass left to it. Throws DatabaseError
+    // when a lookup fails.
+    void settle(Connection& db);
 
     std::optional<std::int64_t> rowidFor(std::string_view matchId) const;
 
@@ -42,18 +50,26 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    static constexpr std::int64_t NotFound = -1;
+    // Every rowid is a possible one, so where a key stands is kept beside it.
+    struct Person {
+        enum class State { Missing, Found, LeftToSql } state = State::Missing;
+        std::int64_t rowid = 0;
+    };
 
     void collectKeys(Connection& db);
     void findRowsByBytes(Connection& db);
     void findRowsBySql(Connection& db);
+    bool holdsNumbers(Connection& db) const;
 
-    std::unordered_map<std::string, std::int64_t, Hash, std::equal_to<>> rowids_;
-    std::size_t missing_ = 0; // keys without a person yet
+    std::unordered_map<std::string, Person, Hash, std::equal_to<>> rowids_;
+    std::size_t missing_ = 0;   // keys without a person yet
+    std::size_t leftToSql_ = 0; // keys that settle() looks up
     bool byBytes_ = true;
+    bool numbersEqualTexts_ = false; // a text column: SQL compares a stored number as its text
     bool hasColumn_ = false;
     std::string affinity_;
     std::string collation_;
+    std::string rowid_; // the name of KLIndividual's row ids
 };
 
 } // namespace kinloom::exports

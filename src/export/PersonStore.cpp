@@ -30,6 +30,7 @@ constexpr int kFieldCount = 9;                           // the id, then the eig
 // What a row of the pass is read for.
 constexpr unsigned char kPersonRow = 1;
 constexpr unsigned char kMatchIdRow = 2;
+constexpr unsigned char kMatchIdIsNumber = 4; // with kMatchIdRow: stored as a number
 
 std::atomic<bool> oneThread{false};
 
@@ -160,13 +161,14 @@ void PersonStore::buildOnReadingThread(bool yes) {
     oneThread.store(yes);
 }
 
-void PersonStore::load(Connection& db, const std::string& table, const MatchIdReader& matchIds) {
+bool PersonStore::load(Connection& db, const std::string& table, const std::string& rowid,
+                       bool numbersEqualTexts, const MatchIdReader& matchIds) {
     // The plain scan of a rowid table is in rowid order. Reading the rows costs SQLite more than
     // the store costs to build, so the types are tested here rather than in a WHERE clause.
     std::string sql = "select personId, given, surname, birthdate, deathdate, birthplace, "
                       "deathplace, fatherId, motherId";
-    if (matchIds) sql += ", matchid, rowid";
-    Statement rows = db.prepare(sql + " from " + table + " order by rowid");
+    if (matchIds) sql += ", matchid, " + rowid;
+    Statement rows = db.prepare(sql + " from " + table + " order by " + rowid);
 
     slots_ = Memory(1024 * sizeof(Slot));
     slotMask_ = 1023;
@@ -189,28 +191,40 @@ void PersonStore::load(Connection& db, const std::string& table, const MatchIdRe
     } catch (const std::system_error&) {
         // No second thread to be had: each batch is built here once it is full.
     }
+    bool whole = true;
     try {
-        read(rows, handed, building ? nullptr : &builder);
+        whole = read(rows, handed, building ? nullptr : &builder, numbersEqualTexts);
     } catch (...) {
         handed.abandon();
         if (building) building->join();
         throw;
     }
+    if (!whole) handed.abandon(); // the builder stops too
     if (building) building->join();
     if (buildError) std::rethrow_exception(buildError);
+    return whole;
 }
 
 // Copies the rows into batches and hands them over, or builds each batch itself where builder is
 // given.
-void PersonStore::read(Statement& rows, PersonRows& handed, Builder* builder) {
+bool PersonStore::read(Statement& rows, PersonRows& handed, Builder* builder,
+                       bool numbersEqualTexts) {
     const bool withMatchIds = rows.columnCount() > kFieldCount;
     std::string* batch = &handed.filling();
     while (rows.step()) {
         const bool person = rows.isText(0);
-        const bool matchId = withMatchIds && handed.matchIdsWanted() && rows.isText(kFieldCount);
+        if (!person && numbersEqualTexts && rows.isNumber(0)) return false;
+        bool matchId = false;
+        bool matchIdIsNumber = false;
+        if (withMatchIds && handed.matchIdsWanted()) {
+            matchId = rows.isText(kFieldCount);
+            matchIdIsNumber = !matchId && rows.isNumber(kFieldCount);
+            matchId = matchId || matchIdIsNumber;
+        }
         if (!person && !matchId) continue;
-        batch->push_back(
-            static_cast<char>((person ? kPersonRow : 0) | (matchId ? kMatchIdRow : 0)));
+        batch->push_back(static_cast<char>((person ? kPersonRow : 0) |
+                                           (matchId ? kMatchIdRow : 0) |
+                                           (matchIdIsNumber ? kMatchIdIsNumber : 0)));
         if (matchId) {
             const std::int64_t rowid = rows.int64(kFieldCount + 1);
             batch->append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
@@ -224,7 +238,7 @@ void PersonStore::read(Statement& rows, PersonRows& handed, Builder* builder) {
             build(*batch, *builder);
             batch->clear();
         } else if (!handed.send()) {
-            return; // the builder gave up; its error is the one to report
+            return true; // the builder gave up; its error is the one to report
         }
         batch = &handed.filling();
     }
@@ -232,6 +246,7 @@ void PersonStore::read(Statement& rows, PersonRows& handed, Builder* builder) {
         build(*batch, *builder);
     else
         handed.finish();
+    return true;
 }
 
 void PersonStore::build(const std::string& batch, Builder& builder) {
@@ -250,7 +265,8 @@ void PersonStore::build(const std::string& batch, Builder& builder) {
             in += sizeof rowid;
             const std::string_view matchId = takeBytes(in);
             // Matchids are read only where a reader was given for them.
-            if (builder.handed.matchIdsWanted() && !builder.matchIds(rowid, matchId))
+            if (builder.handed.matchIdsWanted() &&
+                !builder.matchIds(rowid, matchId, !(kind & kMatchIdIsNumber)))
                 builder.handed.noMoreMatchIds();
         }
         if (!(kind & kPersonRow)) continue;

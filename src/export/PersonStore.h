@@ -22,8 +22,10 @@ class PersonRows;
 // A person table held in memory for lookups by personId: for every personId stored as text, the
 // PersonRecord of its row with the lowest rowid. It answers "personId = ?" for a bound text only
 // where that comparison is byte for byte (a column of text or blob affinity with the BINARY
-// collation, a UTF-8 database): there, no number, blob or NULL equals a text, and two texts are
-// equal when their bytes are.
+// collation, a UTF-8 database): there, no blob or NULL equals a text, and two texts are equal
+// when their bytes are. A number never equals a text in a column of blob affinity; in one of
+// text affinity (where numbers are stored only after an edit of its declaration) SQL compares it
+// as its text, but only where no index answers the lookup, so such a table is left to SQL.
 //
 // Held per person (one per distinct id): the record (the id, the parents' ids and the person's
 // CSV fields, each behind its length) in blocks of 2 MiB; and a 12-byte hash slot (part of the
@@ -35,15 +37,20 @@ public:
     PersonStore& operator=(PersonStore&&) noexcept = default;
 
     // Receives, in rowid order, the rowid and the matchid of each row whose matchid is stored as
-    // text, while it answers true. Called on the thread that builds the store.
-    using MatchIdReader = std::function<bool(std::int64_t rowid, std::string_view matchId)>;
+    // text or as a number (storedAsText false; matchId is then the text SQLite renders for it),
+    // while it answers true. Called on the thread that builds the store.
+    using MatchIdReader =
+        std::function<bool(std::int64_t rowid, std::string_view matchId, bool storedAsText)>;
 
     // Reads the table inside the caller's read transaction, so it holds what lookups would find:
     // one pass in rowid order, whose first row of each id is the one kept. While this thread
     // reads the rows, a second one builds the store from them. The pass also hands the matchids
-    // to matchIds, when given, so that a caller who needs them reads the table once. Throws
-    // DatabaseError when the table cannot be read.
-    void load(Connection& db, const std::string& table, const MatchIdReader& matchIds = {});
+    // to matchIds, when given, so that a caller who needs them reads the table once. rowid is
+    // the name that reaches the table's row ids (see rowidName). With numbersEqualTexts (a
+    // personId column of text affinity), a personId stored as a number ends the load: false,
+    // and the store answers nothing. Throws DatabaseError when the table cannot be read.
+    bool load(Connection& db, const std::string& table, const std::string& rowid,
+              bool numbersEqualTexts, const MatchIdReader& matchIds = {});
 
     // The record of the person with that id (see PersonRecord), or nothing. Valid as long as the
     // store.
@@ -93,7 +100,8 @@ private:
         std::vector<Person> persons; // of the batch being built
     };
 
-    void read(Statement& rows, PersonRows& handed, Builder* builder);
+    // False when it stopped at a personId stored as a number (see load).
+    bool read(Statement& rows, PersonRows& handed, Builder* builder, bool numbersEqualTexts);
     void build(const std::string& batch, Builder& builder);
     // Keeps the person unless an earlier row had the same id.
     void add(std::string_view id, std::uint32_t hash, const PersonFields& fields);

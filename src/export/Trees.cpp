@@ -1,6 +1,7 @@
 #include "export/Trees.h"
 
 #include "db/Connection.h"
+#include "db/RowidName.h"
 #include "export/Ancestor.h"
 #include "export/AncestorWalk.h"
 #include "export/BasePersonIndex.h"
@@ -24,7 +25,8 @@ public:
 class FtdnaBase : public BaseFinder {
 public:
     FtdnaBase(Connection& db, PersonsById& people)
-        : db_(db), people_(people), index_(db), byRowid_(db, "KLIndividual", "rowid = ?") {}
+        : db_(db), people_(people), index_(db),
+          byRowid_(db, "KLIndividual", rowidName(db, "KLIndividual") + " = ?") {}
 
     bool find(const RowSet&, std::string_view key, PersonLine& base) override {
         if (!indexed_) {
@@ -33,10 +35,14 @@ public:
             // the base persons.
             const bool offered =
                 index_.takesOfferedRows() &&
-                people_.loadNow([this](std::int64_t rowid, std::string_view matchId) {
-                    return index_.offer(rowid, matchId);
-                });
-            if (!offered) index_.findRows(db_);
+                people_.loadNow(
+                    [this](std::int64_t rowid, std::string_view matchId, bool storedAsText) {
+                        return index_.offer(rowid, matchId, storedAsText);
+                    });
+            if (offered)
+                index_.settle(db_);
+            else
+                index_.findRows(db_);
         }
         byRowid_.release(); // the last tree's base is written
         const std::optional<std::int64_t> rowid = index_.rowidFor(key);

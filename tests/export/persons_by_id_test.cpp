@@ -82,6 +82,9 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
         const char* declaration;
         bool indexed;
         bool inMemory; // whether bytes alone can decide, so the table is held in memory
+        // The declaration after the rows are in: only so does a varchar column hold numbers,
+        // which SQL compares as their texts where no index answers.
+        const char* editedTo = nullptr;
     } cases[] = {
         {"varchar", true, true},
         {"varchar", false, true},
@@ -91,6 +94,8 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
         {"numeric", true, false},
         {"varchar collate nocase", true, false},
         {"text collate rtrim", true, false},
+        {"", true, false, "varchar"},
+        {"", false, false, "varchar"},
     };
     std::vector<std::string> probes = kProbes;
     const QString rows = QString(kRows) + generatedRows(probes);
@@ -100,6 +105,7 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
         for (const bool oneThread : {false, true}) {
             exports::PersonStore::buildOnReadingThread(oneThread);
             SCOPED_TRACE(std::string(c.declaration) + (c.indexed ? ", indexed" : ", no index") +
+                         (c.editedTo ? std::string(", edited to ") + c.editedTo : "") +
                          (oneThread ? ", built on the reading thread" : ""));
             app->db.execute("drop table if exists T");
             app->db.execute(QString("create table T (personId %1, given varchar, surname varchar, "
@@ -113,6 +119,14 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
                  "birthplace, deathplace, fatherId, motherId) values " +
                  rows)
                     .toStdString());
+            if (c.editedTo)
+                // On another connection, whose change of the schema makes this one read it again.
+                runSql(dbPath, QString("pragma writable_schema = on;"
+                                       "update sqlite_master set sql = replace(sql, 'personId %1,', "
+                                       "'personId %2,') where name = 'T';"
+                                       "pragma writable_schema = off;"
+                                       "create table Bump (x); drop table Bump;")
+                                   .arg(c.declaration, c.editedTo));
 
             exports::PersonLookup sql(app->db, "T", "personId = ? order by rowid limit 1");
             exports::PersonsById byId(app->db, "T");

@@ -568,6 +568,102 @@ TEST_F(TreesExport, FtdnaBasePersonIsFoundAsSqlComparesTheMatchId) {
     }
 }
 
+TEST_F(TreesExport, FtdnaMatchIdStoredAsANumberInATextColumnIsFoundAsSqlFindsIt) {
+    // Only an edited declaration lets a varchar column hold numbers: SQL's "=" with a text key
+    // then compares such a number as the text SQLite renders for it ("123", "1.5"). The same
+    // answers whether the persons' pass looks for the base persons (personId compared byte for
+    // byte), the index's own pass does, or the matchid compares without regard to case.
+    const QString declaration =
+        QString::fromStdString(schema::createStatement(schema::table("KLIndividual")));
+    const struct {
+        const char* personId;
+        const char* matchid;
+    } cases[] = {
+        {"personId varchar", "matchid varchar"},
+        {"personId varchar collate nocase", "matchid varchar"},
+        {"personId varchar", "matchid varchar collate nocase"},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.personId) + ", " + c.matchid);
+        // Declared without a type first, so that every value keeps its storage class.
+        const QString table = QString(declaration)
+                                  .replace("personId varchar", c.personId)
+                                  .replace("matchid varchar", "matchid");
+        fill("delete from KLTree; drop table KLIndividual;" + table + ";" + ftdnaTree("123") +
+             ftdnaTree("1.5") + ftdnaTree("0123") + ftdnaTree("K") + ftdnaTree("-1") +
+             "insert into KLIndividual (Id, matchid, personId, given) values "
+             "(-1, '-1', 'P-1', 'Minus'), (3, 'K', 'P3', 'TextK'), (5, 123, 'P5', 'Int'), "
+             "(6, '123', 'P6', 'Text123'), (7, 1.5, 'P7', 'Real'), (8, '0123', 'P8', 'Text0123'), "
+             "(9, 'K', 'P9', 'LaterK');"
+             "pragma writable_schema = on;"
+             "update sqlite_master set sql = replace(sql, 'matchid,', '" +
+             c.matchid +
+             ",') where name = 'KLIndividual';"
+             "pragma writable_schema = off;"
+             // A change of the schema makes the other connection read the edited declaration.
+             "create table Bump (x); drop table Bump;");
+        ASSERT_EQ(queryRows(dbPath, "select typeof(matchid) from KLIndividual where Id = 5"),
+                  QStringList{"integer"});
+        run("FTDNATrees");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+        EXPECT_EQ(QString(readFile("FTDNA_Trees.csv")),
+                  QString(kHeader + "123,1,Int ,Int,,0,\"\",0,\"\"\n"
+                                    "1.5,1,Real ,Real,,0,\"\",0,\"\"\n"
+                                    "0123,1,Text0123 ,Text0123,,0,\"\",0,\"\"\n"
+                                    "K,1,TextK ,TextK,,0,\"\",0,\"\"\n"
+                                    "-1,1,Minus ,Minus,,0,\"\",0,\"\"\n"));
+    }
+}
+
+TEST_F(TreesExport, ColumnsNamedLikeTheRowIdDoNotHideIt) {
+    // A person table may have columns of its own named rowid, _rowid_ or oid, here numbering the
+    // rows backwards. The first row of a key is still the one with the lowest row id, for the
+    // base person and for a parent, held in memory or looked up by SQL.
+    const QString declaration =
+        QString::fromStdString(schema::createStatement(schema::table("KLIndividual")));
+    const struct {
+        const char* personId;
+        QStringList hiding; // the columns named like the row id
+    } cases[] = {
+        {"personId varchar", {"rowid"}},
+        {"personId varchar collate nocase", {"rowid"}},
+        {"personId varchar", {"ROWID", "_rowid_"}},
+        // Every name hidden: the Id column, declared INTEGER PRIMARY KEY, is the row id.
+        {"personId varchar collate nocase", {"rowid", "_Rowid_", "oid"}},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.personId + (" " + c.hiding.join(' ')).toStdString());
+        QString table = QString(declaration).replace("personId varchar", c.personId);
+        for (const QString& column : c.hiding)
+            table.replace("Id integer primary key", column + " integer, Id integer primary key");
+        fill("delete from KLTree; drop table KLIndividual;" + table + ";" + ftdnaTree("K") +
+             "insert into KLIndividual (Id, matchid, personId, given, motherId) values "
+             "(3, 'K', 'B', 'Base', 'M'), (4, 'K', 'B', 'Later', 'M'), "
+             "(5, 'x', 'M', 'Mother', ''), (9, 'x', 'M', 'Later', '');" +
+             "update KLIndividual set " + c.hiding.join(" = 1000 - Id, ") + " = 1000 - Id");
+        run("FTDNATrees");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+        EXPECT_EQ(QString(readFile("FTDNA_Trees.csv")),
+                  QString(kHeader + "K,1,Base ,Base,,0,\"\",0,\"\"\n"
+                                    "K,3,Mother ,Mother,,0,\"\",0,\"\"\n"));
+    }
+    // Every name hidden and no alias (an "int" key is none): the command stops, naming why,
+    // rather than take rows by a column of the table's own.
+    const QByteArray earlier = readFile("FTDNA_Trees.csv");
+    fill("drop table KLIndividual; create table KLIndividual (rowid, _rowid_, oid, Id int primary "
+         "key, matchid varchar, personId varchar, given varchar, surname varchar, birthdate "
+         "varchar, deathdate varchar, birthplace varchar, deathplace varchar, fatherId varchar, "
+         "motherId varchar); insert into KLIndividual (Id, matchid, personId) values (1, 'K', 'B')");
+    run("FTDNATrees");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains("rowid, _rowid_ and oid")) << ui.messages[0].toStdString();
+    EXPECT_EQ(readFile("FTDNA_Trees.csv"), earlier);
+    EXPECT_TRUE(logText.endsWith("FTDNA_Trees.csv not written\n----------\n"))
+        << logText.toStdString();
+}
+
 TEST_F(TreesExport, FailingLookupStopsTheCommandOnceAndKeepsTheEarlierFile) {
     fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001") +
          mhMatch("H2", "https://www.myheritage.com/pedigree-tree-TREE002-100000001"));
