@@ -259,20 +259,26 @@ TEST(WindowUnderX, TheFileDialogsCompletionListTakesKeysAndTheWindowAnswersAfter
               [&] { focus(*dialog); }},
              {"the keyboard in the dialog's name field",
               [&] { return dialog && focusName() == QLatin1String("fileNameEdit"); },
-              [] { xdotool({"key", "slash"}); }},
+              [] {
+                  xdotool({"key", "slash"});
+              }},
              {"the completion list",
               [&] {
                   QWidget* popup = QApplication::activePopupWidget();
                   popupWasCompletion = popup && qobject_cast<QAbstractItemView*>(popup);
                   return popup != nullptr;
               },
-              [] { xdotool({"key", "Escape"}); }},
+              [] {
+                  xdotool({"key", "Escape"});
+              }},
              {"the completion list to close on Escape",
               [&] {
                   return !QApplication::activePopupWidget() &&
                          QApplication::activeModalWidget() == dialog.data();
               },
-              [] { xdotool({"key", "Escape"}); }},
+              [] {
+                  xdotool({"key", "Escape"});
+              }},
              {"the dialog to close on Escape and its message",
               [&] {
                   box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -322,9 +328,8 @@ std::optional<QString> findWindow(qint64 pid, const QString& titlePattern) {
     runUntil(
         [&] {
             QProcess search;
-            search.start(QStringLiteral("xdotool"),
-                         {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                          titlePattern});
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
+                                                     QString::number(pid), "--name", titlePattern});
             if (search.waitForFinished(5000) && search.exitCode() == 0) {
                 const QString id = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
                 if (!id.isEmpty()) found = id.section(QLatin1Char('\n'), 0, 0);
