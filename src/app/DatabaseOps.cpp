@@ -49,9 +49,8 @@ bool App::OpenDatabase() {
         // The schema step is the first to touch the file: it waits here while another program
         // holds the database.
         bool schemaReady = false;
-        ui_.whileDatabaseWorks(db, [&] {
-            schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables();
-        });
+        ui_.whileDatabaseWorks(
+            db, [&] { schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables(); });
         if (!schemaReady) {
             db.close();
             return false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -69,10 +68,7 @@ public:
     // Runs work that may hold the connection for seconds (waiting for another program's lock,
     // building indexes) on a connection that nothing watches yet; the desktop front end keeps
     // its window painted meanwhile.
-    virtual void whileDatabaseWorks(Connection& connection, const std::function<void()>& work) {
-        (void)connection;
-        work();
-    }
+    virtual void whileDatabaseWorks(Connection&, const std::function<void()>& work) { work(); }
 };
 
 } // namespace kinloom

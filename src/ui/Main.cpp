@@ -267,7 +267,7 @@ bool Main::dispatch(const QString& itemName) {
 }
 
 void Main::whileDatabaseWorks(Connection& connection, const std::function<void()>& work) {
-    // Set back however the work ends (the schema step's failures are exceptions inside).
+    // Set back however the work ends, by an exception too.
     struct Working {
         bool& flag;
         const bool before;

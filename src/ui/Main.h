@@ -67,7 +67,8 @@ public:
     bool isRunningCommand() const { return running_; }
     // Runs work on a connection that no command watches (the one an open has just made, at
     // start-up or in Open Database): the window paints while SQLite works or waits, and a close
-    // from outside waits, as during a command. Input waits for the event loop as usual.
+    // from outside is ignored, as during a command. Outside a command, input waits for the event
+    // loop as usual.
     void whileDatabaseWorks(Connection& connection, const std::function<void()>& work);
     // Before a dialog appears during a command: the log shows everything written so far, and
     // input made before the dialog existed is discarded instead of reaching the dialog.

@@ -45,8 +45,9 @@ bool Main::openDatabaseCommand() {
         if (!app_.OpenDatabase()) showNoDatabase();
         return true;
     } catch (const ApplicationQuit&) {
-        saveWithoutDatabase(); // "No file" has been shown
-        throw;                 // a fatal path inside has already told the user
+        // "No file", or another fatal path inside, has already told the user.
+        saveWithoutDatabase();
+        throw;
     } catch (...) {
         // Cancelling the open dialog arrives here too.
         app_.ui().setCursor(Cursor::PointingHand);

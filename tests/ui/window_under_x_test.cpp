@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace kinloom::testing {
 namespace {
@@ -218,74 +219,107 @@ QString focusName() {
 }
 
 // The file dialog's name field offers completions in a list of its own, a separate top-level
-// popup; while a command runs, keys meant for that list and for the dialog must reach them.
+// popup; while a command runs, keys meant for that list and for the dialog must reach them. In
+// each file command: "/" in the name field, Escape for the list, Escape for the dialog, Return
+// for the message that follows.
 TEST(WindowUnderX, TheFileDialogsCompletionListTakesKeysAndTheWindowAnswersAfterwards) {
-    TempHome home;
-    QString database, output;
-    ASSERT_TRUE(prepareEarlierRun(home, database, output));
-    DesktopSession session;
-    std::optional<int> exitCode;
-    QObject::connect(&session, &DesktopSession::finished, [&](int code) { exitCode = code; });
-    ASSERT_TRUE(startAndFocus(session));
-    Main& window = session.window();
-    const QByteArray optionsBefore = readBytes(home.optionsFile());
+    struct Case {
+        const char* command;
+        QStringList menuKeys;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Output Location", {"alt+f", "Down", "Return"}, QStringLiteral("No folder selected")},
+        {"Open Database",
+         {"alt+f", "Return"},
+         QStringLiteral("Invalid database file or restricted location.  Move db file to "
+                        "documents folder.")},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.command);
+        TempHome home;
+        QString database, output;
+        ASSERT_TRUE(prepareEarlierRun(home, database, output));
+        DesktopSession session;
+        std::optional<int> exitCode;
+        QObject::connect(&session, &DesktopSession::finished, [&](int code) { exitCode = code; });
+        ASSERT_TRUE(startAndFocus(session));
+        Main& window = session.window();
+        const QByteArray optionsBefore = readBytes(home.optionsFile());
 
-    QPointer<QFileDialog> dialog;
-    QPointer<QMessageBox> box;
-    bool popupWasCompletion = false;
-    KeyScript script(
-        {{"the Output Location dialog",
-          [&] {
-              dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-              return dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed();
-          },
-          [&] { focus(*dialog); }},
-         {"the keyboard in the dialog's name field",
-          [&] { return dialog && focusName() == QLatin1String("fileNameEdit"); },
-          [] { xdotool({"key", "slash"}); }},
-         {"the completion list",
-          [&] {
-              QWidget* popup = QApplication::activePopupWidget();
-              popupWasCompletion = popup && qobject_cast<QAbstractItemView*>(popup);
-              return popup != nullptr;
-          },
-          [] { xdotool({"key", "Escape"}); }},
-         {"the completion list to close on Escape",
-          [&] {
-              return !QApplication::activePopupWidget() &&
-                     QApplication::activeModalWidget() == dialog.data();
-          },
-          [] { xdotool({"key", "Escape"}); }},
-         {"the dialog to close on Escape and its message",
-          [&] {
-              box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-              return box && box->windowHandle() && box->windowHandle()->isExposed();
-          },
-          [&] {
-              if (focus(*box)) xdotool({"key", "Return"});
-          }},
-         {"the command to end", [&] { return !window.isRunningCommand(); }, [] {}}},
-        20000);
-    // File > Output Location, chosen with the keyboard.
-    ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Down", "Return"}));
-    ASSERT_TRUE(runUntil([&] { return script.done(); }, 40000));
-    EXPECT_EQ(script.stalledAt(), "");
-    EXPECT_TRUE(popupWasCompletion);
-    ASSERT_FALSE(window.isRunningCommand());
-    EXPECT_FALSE(exitCode.has_value());
-    EXPECT_TRUE(session.window().Notes()->toPlainText().endsWith(
-        QStringLiteral("Select export option from top menu\n----------\n")));
-    EXPECT_EQ(readBytes(home.optionsFile()), optionsBefore);
+        QPointer<QFileDialog> dialog;
+        QPointer<QMessageBox> box;
+        bool popupWasCompletion = false;
+        KeyScript script(
+            {{"the file dialog",
+              [&] {
+                  dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                  return dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+              },
+              [&] { focus(*dialog); }},
+             {"the keyboard in the dialog's name field",
+              [&] { return dialog && focusName() == QLatin1String("fileNameEdit"); },
+              [] {
+                  xdotool({"key", "slash"});
+              }},
+             {"the completion list",
+              [&] {
+                  QWidget* popup = QApplication::activePopupWidget();
+                  popupWasCompletion = popup && qobject_cast<QAbstractItemView*>(popup);
+                  return popup != nullptr;
+              },
+              [] {
+                  xdotool({"key", "Escape"});
+              }},
+             {"the completion list to close on Escape",
+              [&] {
+                  return !QApplication::activePopupWidget() &&
+                         QApplication::activeModalWidget() == dialog.data();
+              },
+              [] {
+                  xdotool({"key", "Escape"});
+              }},
+             {"the dialog to close on Escape and its message",
+              [&] {
+                  box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                  return box && box->text() == tried.message && box->windowHandle() &&
+                         box->windowHandle()->isExposed();
+              },
+              [&] {
+                  if (focus(*box)) xdotool({"key", "Return"});
+              }},
+             {"the command to end", [&] { return !window.isRunningCommand(); }, [] {}}},
+            20000);
+        ASSERT_TRUE(xdotool(QStringList{"key", "--delay", "100"} + tried.menuKeys));
+        ASSERT_TRUE(runUntil([&] { return script.done(); }, 40000));
+        EXPECT_EQ(script.stalledAt(), "");
+        EXPECT_TRUE(popupWasCompletion);
+        ASSERT_FALSE(window.isRunningCommand());
 
-    // The window takes keys again: an export chosen from its menu writes its file, Ctrl+Q quits.
-    ASSERT_TRUE(focus(window));
-    ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Right", "Right", "Down", "Return"}));
-    EXPECT_TRUE(runUntil(
-        [&] { return QFile::exists(output + "/FTDNA_Segments.csv") && !window.isRunningCommand(); },
-        20000));
-    ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
-    EXPECT_TRUE(runUntil([&] { return exitCode.has_value(); }, 10000));
-    EXPECT_EQ(exitCode.value_or(-1), 0);
+        if (tried.command == std::string_view("Open Database")) {
+            // Cancelled: the program ends, and the next start asks for the database.
+            EXPECT_EQ(exitCode.value_or(-1), 1);
+            EXPECT_TRUE(readBytes(home.optionsFile()).startsWith("\n\n"));
+            continue;
+        }
+        EXPECT_FALSE(exitCode.has_value());
+        EXPECT_TRUE(window.Notes()->toPlainText().endsWith(
+            QStringLiteral("Select export option from top menu\n----------\n")));
+        EXPECT_EQ(readBytes(home.optionsFile()), optionsBefore);
+        // The window takes keys again: an export chosen from its menu writes its file, and
+        // Ctrl+Q quits.
+        ASSERT_TRUE(focus(window));
+        ASSERT_TRUE(
+            xdotool({"key", "--delay", "100", "alt+f", "Right", "Right", "Down", "Return"}));
+        EXPECT_TRUE(runUntil(
+            [&] {
+                return QFile::exists(output + "/FTDNA_Segments.csv") && !window.isRunningCommand();
+            },
+            20000));
+        ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+        EXPECT_TRUE(runUntil([&] { return exitCode.has_value(); }, 10000));
+        EXPECT_EQ(exitCode.value_or(-1), 0);
+    }
 }
 
 // The id of a shown window of that program whose title matches the pattern, once there is one.
@@ -294,9 +328,8 @@ std::optional<QString> findWindow(qint64 pid, const QString& titlePattern) {
     runUntil(
         [&] {
             QProcess search;
-            search.start(QStringLiteral("xdotool"),
-                         {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                          titlePattern});
+            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
+                                                     QString::number(pid), "--name", titlePattern});
             if (search.waitForFinished(5000) && search.exitCode() == 0) {
                 const QString id = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
                 if (!id.isEmpty()) found = id.section(QLatin1Char('\n'), 0, 0);
