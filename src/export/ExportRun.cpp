@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "db/DatabaseError.h"
 #include "export/ExportFile.h"
+#include "export/FileSet.h"
 #include "export/PartFiles.h"
 
 #include <QBuffer>
@@ -79,14 +80,9 @@ private:
         // A failed query (a locked or damaged database, or none connected) says nothing about
         // the data: an earlier file stays. Only a real empty result leaves an empty file.
         if (!failed && plan_.emptyResultLeavesEmptyFile) {
-            const QString folder = outputFolder();
-            std::shared_ptr<ExportOutput> output = context_.openOutput(targetPath(folder));
-            // An empty file is a single part: no part of an earlier split run stays beside it.
-            putInPlace(
-                [output, folder, stem = command_.stem(), parted = context_.splitLines.has_value()] {
-                    output->commit();
-                    if (parted) PartFiles::removeParts(folder, stem, 0);
-                });
+            std::shared_ptr<ExportOutput> output =
+                context_.openOutput(targetPath(preparedFolder()));
+            putInPlace([output] { output->commit(); });
         }
         context_.log.append(
             QStringLiteral("No %1 %2 found")
@@ -96,7 +92,7 @@ private:
 
     void writeFile(RowSet& rows) {
         if (context_.splitLines) return writeParts(rows, *context_.splitLines);
-        std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(outputFolder()));
+        std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(preparedFolder()));
         CsvWriter out(output->device(), command_.fileName());
         writeHeader(out);
         if (!writeRows(rows, out, [] {})) {
@@ -121,7 +117,7 @@ private:
             writeHeader(out);
             out.flush();
         }
-        auto parts = std::make_shared<PartFiles>(outputFolder(), command_.stem(), header, limit,
+        auto parts = std::make_shared<PartFiles>(preparedFolder(), command_.stem(), header, limit,
                                                  shownTo(context_.ui));
         QByteArray row;
         QBuffer device(&row);
@@ -137,6 +133,7 @@ private:
             parts.reset();
             return notWritten();
         }
+        parts->finish(); // the last part is on the disk before its turn to be put in place
         putInPlace([parts] { parts->commit(); });
         const std::vector<PartFiles::Part> named = parts->parts();
         // A file that fits the limit is reported as it is without parts; a split one lists its
@@ -192,6 +189,17 @@ private:
     }
 
     QString outputFolder() const { return context_.outputFolder(); }
+
+    // The folder the export's files go to, where a run killed while it put this export's files
+    // in place is first undone, so that the new files replace one complete earlier set.
+    QString preparedFolder() {
+        const QString folder = outputFolder();
+        if (restoreFileSet(folder, command_.stem()))
+            context_.log.append(QStringLiteral("Restored the earlier files of ") +
+                                command_.fileName() + QStringLiteral(" after an interrupted run") +
+                                nativeEol());
+        return folder;
+    }
 
     void writeRow(RowWriter& writer, const RowSet& row, CsvWriter& out) {
         ++read_;
