@@ -13,9 +13,18 @@
 #include <optional>
 #include <system_error>
 
+#include <cerrno>
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace kinloom::exports {
@@ -63,12 +72,19 @@ bool fileOrLink(const QString& path) {
         (QLatin1String(what) + QLatin1Char(' ') + path + QStringLiteral(": ") + reason).toStdString());
 }
 
-// Renames from onto to, replacing a file or link there (never what a link points to). A failure
-// names `named`: the export's file the user knows.
+// Renames from onto to in one step, replacing a file or link there (never what a link points
+// to). A failure names `named`: the file the user knows.
 void move(const QString& from, const QString& to, const QString& named, const char* what) {
-    std::error_code error;
-    std::filesystem::rename(fsPath(from), fsPath(to), error);
-    if (error) fail(what, named, QString::fromStdString(error.message()));
+#ifdef Q_OS_WIN
+    if (!::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        fail(what, named,
+             QString::fromStdString(std::system_category().message(int(::GetLastError()))));
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail(what, named, QString::fromStdString(std::generic_category().message(errno)));
+#endif
 }
 
 void removeOrThrow(const QString& path, const char* what) {
@@ -190,14 +206,15 @@ void replaceFileSet(const QString& folder, const QString& stem,
     const QDir dir(folder);
     const QStringList earlier = ownEntries(dir, stem);
     for (const FinishedFile& file : files) {
-        // An earlier file keeps its rights, as a replaced file does; a new one (a link's place
-        // included) is readable by everyone and writable by its owner only.
+        // An earlier file's rights go to its successor, as far as the file system keeps rights
+        // (FAT keeps none, and that is no fault); a new file, a link's successor included, is
+        // readable by everyone and writable by its owner only.
         const QString target = dir.filePath(file.name);
         const QFileInfo info(target);
-        const QFileDevice::Permissions rights = !info.isSymLink() && info.isFile()
-                                                    ? QFile::permissions(target)
-                                                    : FileMethods::createdRights(false);
-        if (!QFile::setPermissions(file.temporaryPath, rights) && complain)
+        if (!info.isSymLink() && info.isFile())
+            QFile::setPermissions(file.temporaryPath, QFile::permissions(target));
+        else if (!QFile::setPermissions(file.temporaryPath, FileMethods::createdRights(false)) &&
+                 complain)
             complain(FileMethods::permissionsFailedMessage());
     }
 

@@ -7,6 +7,7 @@
 #include "export/PartFiles.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace kinloom::testing {
@@ -85,6 +86,35 @@ TEST_F(FileReplacement, APartThatCannotBeReplacedLeavesTheEarlierSetWhole) {
             writeParts("FTDNA_Segments", 1, 10);
         EXPECT_EQ(folderState(), QStringList({"FTDNA_Segments.csv = Key\nnew 1\n",
                                               "FTDNA_Segments_5.csv <folder>"}));
+    }
+}
+
+// An immutable earlier part (chattr +i, which even root cannot rename): the earlier files
+// already moved aside come back, whether the new files are parts or one whole file.
+TEST_F(FileReplacement, AnEarlierPartThatCannotBeMovedKeepsTheEarlierSetWhole) {
+    earlierParts("FTDNA_Segments", 8);
+    const QString stuck = filePath("FTDNA_Segments_6.csv");
+    if (QProcess::execute("chattr", {"+i", stuck}) != 0)
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    struct Unstick {
+        QString path;
+        ~Unstick() { QProcess::execute("chattr", {"-i", path}); }
+    } unstick{stuck};
+    const QStringList before = folderState();
+
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        try {
+            if (whole)
+                writeWhole("FTDNA_Segments", kHeader + "new 1\n");
+            else
+                writeParts("FTDNA_Segments", 3, 1);
+            ADD_FAILURE() << "putting the files in place did not fail";
+        } catch (const FileError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      "Could not save " + stuck + ": Operation not permitted");
+        }
+        EXPECT_EQ(folderState(), before);
     }
 }
 
