@@ -9,12 +9,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
-
-#include <cerrno>
-#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -33,19 +32,23 @@ namespace {
 
 // What the journal says about one step of putting files in place.
 struct Journal {
-    bool done = false;  // every new file is in place; only the earlier ones are left to remove
-    QString aside;      // the folder, beside the files, that holds the earlier files moved aside
+    bool done = false;   // every new file is in place; only the earlier ones are left to remove
+    QString aside;       // the folder, beside the files, that holds the earlier files moved aside
     QStringList earlier; // the export's files when the step began
     QStringList fresh;   // the names the new files take
 };
 
-QString wholeName(const QString& stem) { return stem + QStringLiteral(".csv"); }
+QString wholeName(const QString& stem) {
+    return stem + QStringLiteral(".csv");
+}
 
 QString journalPath(const QDir& dir, const QString& stem) {
     return dir.filePath(wholeName(stem) + QStringLiteral(".journal"));
 }
 
-QString asidePrefix(const QString& stem) { return wholeName(stem) + QStringLiteral(".earlier-"); }
+QString asidePrefix(const QString& stem) {
+    return wholeName(stem) + QStringLiteral(".earlier-");
+}
 
 std::filesystem::path fsPath(const QString& path) {
 #ifdef Q_OS_WIN
@@ -68,8 +71,8 @@ bool fileOrLink(const QString& path) {
 }
 
 [[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
-    throw FileError(
-        (QLatin1String(what) + QLatin1Char(' ') + path + QStringLiteral(": ") + reason).toStdString());
+    throw FileError((QLatin1String(what) + QLatin1Char(' ') + path + QStringLiteral(": ") + reason)
+                        .toStdString());
 }
 
 // Renames from onto to in one step, replacing a file or link there (never what a link points
@@ -173,7 +176,8 @@ void undo(const QDir& dir, const Journal& journal) {
     const QString aside = dir.filePath(journal.aside);
     for (const QString& name : journal.earlier) {
         const QString movedAside = aside + QLatin1Char('/') + name;
-        if (taken(movedAside)) move(movedAside, dir.filePath(name), dir.filePath(name), "Could not restore");
+        if (taken(movedAside))
+            move(movedAside, dir.filePath(name), dir.filePath(name), "Could not restore");
     }
     dir.rmdir(journal.aside);
 }
@@ -239,7 +243,8 @@ void replaceFileSet(const QString& folder, const QString& stem,
     std::filesystem::create_directory(fsPath(aside), error);
     if (error) {
         QFile::remove(journalPath(dir, stem));
-        fail("Could not save", dir.filePath(wholeName(stem)), QString::fromStdString(error.message()));
+        fail("Could not save", dir.filePath(wholeName(stem)),
+             QString::fromStdString(error.message()));
     }
     try {
         for (const QString& name : earlier)
@@ -248,6 +253,10 @@ void replaceFileSet(const QString& folder, const QString& stem,
         for (const FinishedFile& file : files)
             move(file.temporaryPath, dir.filePath(file.name), dir.filePath(file.name),
                  "Could not save");
+        // The step is done once the journal says so; until then a restore undoes it.
+        Journal done = journal;
+        done.done = true;
+        writeJournal(dir, stem, done);
     } catch (const FileError&) {
         // The earlier files come back; should even that fail, the journal stays, so that the next
         // run tries again. The first failure is the one to tell.
@@ -260,8 +269,6 @@ void replaceFileSet(const QString& folder, const QString& stem,
         throw;
     }
 
-    journal.done = true;
-    writeJournal(dir, stem, journal);
     QDir(aside).removeRecursively(); // links in it go, never what they point to
     QFile::remove(journalPath(dir, stem));
     syncFolder(dir);

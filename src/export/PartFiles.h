@@ -69,7 +69,7 @@ private:
     QByteArray header_;
     qint64 limit_;
     Complaint complain_;
-    std::vector<Finished> finished_;     // closed parts, in order
+    std::vector<Finished> finished_;      // closed parts, in order
     std::unique_ptr<StagedFile> current_; // the part being written, until finished
     qint64 currentRecords_ = 0;
     QByteArray pending_; // bytes of the current part not yet handed to its file

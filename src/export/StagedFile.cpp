@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <system_error>
 
@@ -63,7 +63,8 @@ void StagedFile::write(const QByteArray& bytes) {
 void StagedFile::finish() {
     if (!file_) return;
 #ifdef Q_OS_UNIX
-    if (::fsync(file_->handle()) != 0) fail("Could not save", QString::fromStdString(std::generic_category().message(errno)));
+    if (::fsync(file_->handle()) != 0)
+        fail("Could not save", QString::fromStdString(std::generic_category().message(errno)));
 #else
     if (!file_->flush()) fail("Could not save", file_->errorString());
 #endif
@@ -92,8 +93,9 @@ void StagedFile::removeStale(const QString& target) {
 }
 
 void StagedFile::fail(const char* what, const QString& reason) const {
-    throw FileError((QLatin1String(what) + QLatin1Char(' ') + target_ + QStringLiteral(": ") + reason)
-                        .toStdString());
+    throw FileError(
+        (QLatin1String(what) + QLatin1Char(' ') + target_ + QStringLiteral(": ") + reason)
+            .toStdString());
 }
 
 } // namespace kinloom::exports

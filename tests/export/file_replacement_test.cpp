@@ -4,6 +4,7 @@
 #include "ExportFixture.h"
 #include "app/Errors.h"
 #include "export/ExportFile.h"
+#include "export/FileSet.h"
 #include "export/PartFiles.h"
 
 #include <QFileInfo>
@@ -22,9 +23,9 @@ protected:
     QStringList folderState() const {
         QStringList state;
         const QDir dir(outDir);
-        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                     QDir::NoDotAndDotDot,
-                                                 QDir::Name)) {
+        for (const QString& name :
+             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name)) {
             const QFileInfo info(dir.filePath(name));
             if (info.isSymLink())
                 state << name + " -> " + info.symLinkTarget();
@@ -141,8 +142,8 @@ TEST_F(FileReplacement, ALinkAtAnExportsNameIsReplacedAndWhatItPointsToIsNeverWr
     for (const auto& c : cases) {
         for (const QString& target : {kept, missing}) {
             SCOPED_TRACE(std::string(c.name) + " to " + target.toStdString());
-            for (const QString& name : QDir(outDir).entryList(QDir::AllEntries | QDir::System |
-                                                              QDir::NoDotAndDotDot))
+            for (const QString& name :
+                 QDir(outDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
                 QFile::remove(filePath(name));
             ASSERT_TRUE(writeFile(kept, "precious"));
             QFile::remove(missing);
@@ -153,11 +154,11 @@ TEST_F(FileReplacement, ALinkAtAnExportsNameIsReplacedAndWhatItPointsToIsNeverWr
             else
                 writeParts("FTDNA_Segments", 3, 1);
 
-            const QStringList expected =
-                c.whole ? QStringList{"FTDNA_Segments.csv = Key\nnew 1\n"}
-                        : QStringList{"FTDNA_Segments_1.csv = Key\nnew 1\n",
-                                      "FTDNA_Segments_2.csv = Key\nnew 2\n",
-                                      "FTDNA_Segments_3.csv = Key\nnew 3\n"};
+            const QStringList expected = c.whole
+                                             ? QStringList{"FTDNA_Segments.csv = Key\nnew 1\n"}
+                                             : QStringList{"FTDNA_Segments_1.csv = Key\nnew 1\n",
+                                                           "FTDNA_Segments_2.csv = Key\nnew 2\n",
+                                                           "FTDNA_Segments_3.csv = Key\nnew 3\n"};
             EXPECT_EQ(folderState(), expected);
             EXPECT_EQ(contentOf(kept), "precious");
             EXPECT_FALSE(QFileInfo::exists(missing));
@@ -174,12 +175,15 @@ TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {
     earlierParts("FTDNA_Segments", 8);
     // Names the program never writes: no number, a leading zero, a number beyond 64 bits, another
     // export's part, another extension.
-    const QStringList strangers = {
-        "FTDNA_Segments_x.csv",          "FTDNA_Segments_0.csv",
-        "FTDNA_Segments_01.csv",         "FTDNA_Segments_18446744073709551616.csv",
-        "FTDNA_Segments_99999999999999999999999.csv",
-        "FTDNA_Segments_ICWs_1.csv",     "FTDNA_Segments_1.csv.bak",
-        "FTDNA_Segments_-1.csv",         "FTDNA_Segments_+1.csv"};
+    const QStringList strangers = {"FTDNA_Segments_x.csv",
+                                   "FTDNA_Segments_0.csv",
+                                   "FTDNA_Segments_01.csv",
+                                   "FTDNA_Segments_18446744073709551616.csv",
+                                   "FTDNA_Segments_99999999999999999999999.csv",
+                                   "FTDNA_Segments_ICWs_1.csv",
+                                   "FTDNA_Segments_1.csv.bak",
+                                   "FTDNA_Segments_-1.csv",
+                                   "FTDNA_Segments_+1.csv"};
     for (const QString& name : strangers)
         ASSERT_TRUE(writeFile(filePath(name), "not ours"));
     // The largest number that fits is a name the program could have written.
@@ -197,6 +201,27 @@ TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {
               "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n"
               "K1,M,1,0,0,0.0,0\n");
     EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \n1 written\n----------\n");
+}
+
+// A journal the program did not write (names outside the folder, names not the export's own)
+// moves nothing: restoring refuses it and says why.
+TEST_F(FileReplacement, AJournalThatNamesOtherFilesMovesNothing) {
+    const QString elsewhere = home.makeFolder("elsewhere");
+    ASSERT_TRUE(writeFile(elsewhere + "/FTDNA_Segments_1.csv", "not the export's"));
+    const QByteArray journals[] = {
+        "begun\naside ../elsewhere\nearlier FTDNA_Segments_1.csv\n",
+        "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nearlier ../elsewhere/x.csv\n",
+        "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nnew Other_ICWs.csv\n",
+    };
+    ASSERT_TRUE(writeFile(filePath("Other_ICWs.csv"), "another export"));
+    for (const QByteArray& journal : journals) {
+        SCOPED_TRACE(journal.toStdString());
+        ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv.journal"), journal));
+        const QStringList before = folderState();
+        EXPECT_THROW(exports::restoreFileSet(outDir, "FTDNA_Segments"), FileError);
+        EXPECT_EQ(folderState(), before);
+        EXPECT_EQ(readFile("../elsewhere/FTDNA_Segments_1.csv"), "not the export's");
+    }
 }
 
 } // namespace

@@ -130,11 +130,10 @@ TEST_F(OutputFaults, FullDiskMessagesNameTheExportFileAndTheReason) {
     writeSampleDatabase(largerDb, 4);
     writeBytes(filePath("FTDNA_Relatives_1.csv"), "the earlier good part\n");
     const auto before = snapshot(outDir);
-    const ToolResult split = extract(
-        {"--db", largerDb, "--out", outDir, "--split-lines", "300", "FTDNA_Relatives"});
+    const ToolResult split =
+        extract({"--db", largerDb, "--out", outDir, "--split-lines", "300", "FTDNA_Relatives"});
     EXPECT_NE(split.exitCode, 0);
-    EXPECT_TRUE(split.err.contains(filePath("FTDNA_Relatives.csv") +
-                                   ": No space left on device"))
+    EXPECT_TRUE(split.err.contains(filePath("FTDNA_Relatives.csv") + ": No space left on device"))
         << split.err.toStdString();
     EXPECT_FALSE(split.err.contains(temporaryName)) << split.err.toStdString();
     EXPECT_EQ(snapshot(outDir), before);

@@ -16,7 +16,8 @@ struct ToolResult {
 };
 
 // Runs a program as a script would, waiting up to a minute for it to finish.
-// prepare, when given, sets the process up before it starts (its environment, limits for the child).
+// prepare, when given, sets the process up before it starts (its environment, limits for the
+// child).
 ToolResult runTool(const QString& program, const QStringList& arguments,
                    const std::function<void(QProcess&)>& prepare = {});
 
