@@ -69,6 +69,10 @@ public:
     // The main window's close handler: the maintenance pragmas while connected, then isClosing.
     // Runs its work once, however often it is called.
     void MainWindowClosing();
+    // The same for a front end that tells a failed upkeep as a note rather than an error: the
+    // upkeep is no part of what the user asked for, so nothing is shown; answers the engine's
+    // message when it failed.
+    std::optional<QString> CloseNotingUpkeep();
 
     // Runs one operation at a boundary (start-up, a menu command, a command-line run). Errors that
     // nothing handled go to Event_UnhandledException. Answers false when the application must end.
@@ -111,10 +115,11 @@ public:
     // The tables, columns and indexes the schema step would add, as "table X", "column T.C" and
     // "index I"; empty when the schema is complete.
     QStringList MissingSchema();
+    // The status log's line for a database opened for reading only: what it lacks.
+    QString readOnlyReport();
 
 private:
     bool guardedFailure(const QString& message);
-    QString readOnlyReport();
 
     UserInterface& ui_;
     StatusLog& log_;

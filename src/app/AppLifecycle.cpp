@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Errors.h"
+#include "db/CloseUpkeep.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -113,11 +114,21 @@ void App::MainWindowClosing() {
     if (closed_) return;
     closed_ = true;
     // A database that can only be read keeps no statistics either.
-    if (connected_ && !db.isReadOnly()) {
-        dbExecute(QStringLiteral("PRAGMA analysis_limit=400"));
-        dbExecute(QStringLiteral("PRAGMA optimize"));
-    }
+    if (connected_ && !db.isReadOnly())
+        for (const std::string_view statement : CloseUpkeepStatements)
+            dbExecute(QString::fromLatin1(statement.data(),
+                                          static_cast<qsizetype>(statement.size())));
     closing_ = true;
+}
+
+std::optional<QString> App::CloseNotingUpkeep() {
+    if (closed_) return std::nullopt;
+    closed_ = true;
+    std::optional<std::string> failure;
+    if (connected_) failure = runCloseUpkeep(db);
+    closing_ = true;
+    if (!failure) return std::nullopt;
+    return QString::fromStdString(*failure);
 }
 
 bool App::RunGuarded(const std::function<void()>& operation) {

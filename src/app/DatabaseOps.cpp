@@ -46,7 +46,13 @@ bool App::OpenDatabase() {
             return false;
         }
         const bool readOnly = db.isReadOnly();
-        if (!(readOnly ? CheckDatabaseTables() : CreateDatabaseTables())) {
+        // The schema step is the first to touch the file: it waits here while another program
+        // holds the database.
+        bool schemaReady = false;
+        ui_.whileDatabaseWorks(db, [&] {
+            schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables();
+        });
+        if (!schemaReady) {
             db.close();
             return false;
         }

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kinloom {
+
+class Connection;
 
 // A file type the dialogs filter by: display name, type and creator codes, extension.
 struct FileType {
@@ -63,6 +66,13 @@ public:
     virtual void redraw() = 0;
     // Makes the main window's menu bar the application's menu bar (after the first open).
     virtual void installMenuBar() {}
+    // Runs work that may hold the connection for seconds (waiting for another program's lock,
+    // building indexes) on a connection that nothing watches yet; the desktop front end keeps
+    // its window painted meanwhile.
+    virtual void whileDatabaseWorks(Connection& connection, const std::function<void()>& work) {
+        (void)connection;
+        work();
+    }
 };
 
 } // namespace kinloom

@@ -25,16 +25,17 @@ constexpr std::chrono::milliseconds SignalPoll{50};
 struct Job {
     const exports::ExportCommand* command = nullptr;
     RecordedOutput said;
-    // Lives until the files are put in place: their complaints are told through it.
-    std::unique_ptr<RecordingUserInterface> ui;
-    std::function<void()> putInPlace; // empty when the export left nothing to put in place
-    std::size_t saidBeforePutInPlace = 0;
+    std::thread thread; // runs the export, and puts its files in place when its turn comes
     std::exception_ptr fatal;
     bool started = false;
-    bool finished = false;
-    bool stopped = false; // the stop hook answered true
+    bool finished = false; // its thread will do nothing more
+    bool stopped = false;  // the stop hook answered true
 };
 
+// Each export runs on a thread of its own, which holds one of the connections while it reads and
+// gives it back before it waits for its turn to put its files in place. So every file object an
+// export makes is made, put in place and destroyed on that one thread, while the connections go
+// on serving the exports after it.
 class Scheduler {
 public:
     Scheduler(App& app, StopSignals& stopSignals,
@@ -45,7 +46,7 @@ public:
             jobs_[i].command = commands[i];
     }
 
-    ~Scheduler() { joinWorkers(); }
+    ~Scheduler() { end(); }
 
     // Opens up to `workers` connections; answers how many.
     int openConnections(int workers) {
@@ -62,30 +63,42 @@ public:
             }
         }
         current_ = std::make_unique<std::atomic<std::size_t>[]>(connections_.size());
-        for (std::size_t w = 0; w < connections_.size(); ++w)
+        for (std::size_t w = 0; w < connections_.size(); ++w) {
             current_[w] = None;
+            free_.push_back(connections_.size() - 1 - w); // the first connection is taken first
+        }
         return static_cast<int>(connections_.size());
     }
 
     bool run() {
-        for (std::size_t w = 0; w < connections_.size(); ++w) {
+        for (std::size_t w = 0; w < connections_.size(); ++w)
             signals_.watch(static_cast<int>(w) + 1, connections_[w].get());
-            workers_.emplace_back([this, w] { work(w); });
-        }
         for (std::size_t i = 0; i < jobs_.size(); ++i) {
             waitUntilFinished(i);
             Job& job = jobs_[i];
             if (!job.started) break; // a stop signal came first; a run in turn ends here too
-            tell(job, i);
+            job.said.replay(app_.log(), app_.ui());
             if (job.fatal) {
-                joinWorkers();
+                end();
                 const std::exception_ptr fatal = job.fatal;
                 return app_.RunGuarded([fatal] { std::rethrow_exception(fatal); });
             }
             if (job.stopped) break;
+            {
+                std::lock_guard lock(mutex_);
+                told_ = i + 1;
+            }
+            changed_.notify_all();
         }
-        joinWorkers();
+        end();
         return true;
+    }
+
+    void closeConnections(const std::function<void(Connection&)>& closing) {
+        end();
+        for (auto& connection : connections_)
+            closing(*connection);
+        connections_.clear();
     }
 
 private:
@@ -93,27 +106,26 @@ private:
         return StopSignals::received() != 0 || firstFatal_.load() < index;
     }
 
-    void work(std::size_t worker) {
-        for (;;) {
-            std::size_t index = None;
-            {
-                std::unique_lock lock(mutex_);
-                if (next_ >= jobs_.size()) break;
-                index = next_++;
-                // Two exports of the same file would write and clean up the same temporary
-                // files: the later one starts once the earlier one is in place.
-                while (!stopsFor(index) && samePendingBefore(index))
-                    changed_.wait_for(lock, SignalPoll);
-                jobs_[index].started = !stopsFor(index);
-                current_[worker] = index;
-            }
-            if (jobs_[index].started) runJob(jobs_[index], index, *connections_[worker]);
-            {
-                std::lock_guard lock(mutex_);
-                current_[worker] = None;
+    // Starts exports in their order while a connection is free. Called with mutex_ held.
+    void startJobs() {
+        while (next_ < jobs_.size() && !free_.empty()) {
+            const std::size_t index = next_;
+            if (stopsFor(index)) {
+                // A run in turn would not start it: it is never told.
                 jobs_[index].finished = true;
+                ++next_;
+                continue;
             }
-            changed_.notify_all();
+            // Two exports of the same file would write and clean up the same temporary files:
+            // the later one starts once the earlier one is in place.
+            if (samePendingBefore(index)) break;
+            const std::size_t connection = free_.back();
+            free_.pop_back();
+            current_[connection] = index;
+            jobs_[index].started = true;
+            ++next_;
+            jobs_[index].thread =
+                std::thread([this, index, connection] { work(index, connection); });
         }
     }
 
@@ -123,9 +135,25 @@ private:
         return false;
     }
 
-    void runJob(Job& job, std::size_t index, Connection& connection) {
-        job.ui = std::make_unique<RecordingUserInterface>(job.said);
-        RecordingUserInterface& ui = *job.ui;
+    void work(std::size_t index, std::size_t connection) {
+        bool holding = true;
+        runJob(jobs_[index], index, connection, holding);
+        {
+            std::lock_guard lock(mutex_);
+            if (holding) giveBack(connection);
+            jobs_[index].finished = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Called with mutex_ held.
+    void giveBack(std::size_t connection) {
+        current_[connection] = None;
+        free_.push_back(connection);
+    }
+
+    void runJob(Job& job, std::size_t index, std::size_t connection, bool& holding) {
+        RecordingUserInterface ui(job.said);
         StatusLog log;
         log.subscribe([&job](const QString& text) { job.said.add(text); });
         exports::ExportHooks hooks;
@@ -134,11 +162,21 @@ private:
             job.stopped = true;
             return true;
         };
-        hooks.putInPlace = [&job](std::function<void()> step) {
-            job.putInPlace = std::move(step);
-            job.saidBeforePutInPlace = job.said.size();
+        hooks.putInPlace = [this, index, connection, &holding](std::function<void()> step) {
+            {
+                std::unique_lock lock(mutex_);
+                // The export is done with its connection; the next one may use it meanwhile.
+                giveBack(connection);
+                holding = false;
+                changed_.notify_all();
+                while (told_ < index && !ended_ && firstFatal_.load() >= index)
+                    changed_.wait_for(lock, SignalPoll);
+                // The run ended before this export's turn: its files are dropped unseen.
+                if (told_ < index) return;
+            }
+            step();
         };
-        exports::ExportContext context{&connection,
+        exports::ExportContext context{connections_[connection].get(),
                                        log,
                                        ui,
                                        [this] {
@@ -171,36 +209,25 @@ private:
         changed_.notify_all();
     }
 
+    // Waits for the export's thread to end, starting the exports after it as connections free up.
     void waitUntilFinished(std::size_t index) {
         std::unique_lock lock(mutex_);
-        while (!jobs_[index].finished)
+        for (;;) {
+            startJobs();
+            if (jobs_[index].finished) break;
             changed_.wait_for(lock, SignalPoll);
+        }
     }
 
-    // Puts the job's files in place and tells what it said, as the run in turn would have: when
-    // putting in place fails, nothing it said after that point is told.
-    void tell(Job& job, std::size_t index) {
-        if (job.putInPlace) {
-            try {
-                job.putInPlace();
-            } catch (...) {
-                job.said.truncate(job.saidBeforePutInPlace);
-                job.fatal = std::current_exception();
-                stopAfter(index);
-            }
-            job.putInPlace = {};
-        }
-        job.said.replay(app_.log(), app_.ui());
+    // Ends the run: exports still waiting for their turn drop their files, and every thread ends.
+    void end() {
         {
             std::lock_guard lock(mutex_);
-            told_ = index + 1;
+            ended_ = true;
         }
         changed_.notify_all();
-    }
-
-    void joinWorkers() {
-        for (std::thread& worker : workers_)
-            if (worker.joinable()) worker.join();
+        for (Job& job : jobs_)
+            if (job.thread.joinable()) job.thread.join();
         for (std::size_t w = 0; w < connections_.size(); ++w)
             signals_.watch(static_cast<int>(w) + 1, nullptr);
     }
@@ -210,13 +237,14 @@ private:
     std::optional<qint64> splitLines_;
     std::vector<Job> jobs_;
     std::vector<std::unique_ptr<Connection>> connections_;
-    std::unique_ptr<std::atomic<std::size_t>[]> current_; // each worker's job, or None
-    std::vector<std::thread> workers_;
+    std::unique_ptr<std::atomic<std::size_t>[]> current_; // the export on each connection, or None
     std::atomic<std::size_t> firstFatal_{None}; // the first export that ends the application
-    std::mutex mutex_;                          // next_, told_ and every job's flags
+    std::mutex mutex_;                          // what follows, and every job's flags
     std::condition_variable changed_;
-    std::size_t next_ = 0; // the next export a worker takes
-    std::size_t told_ = 0; // the exports before this one have been told and put in place
+    std::vector<std::size_t> free_; // connections no export holds
+    std::size_t next_ = 0;          // the next export to start
+    std::size_t told_ = 0;          // the exports before this one have been told and put in place
+    bool ended_ = false;
     std::mutex appMutex_;
 };
 
@@ -224,10 +252,13 @@ private:
 
 std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
                                     const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines) {
+                                    int workers, std::optional<qint64> splitLines,
+                                    const std::function<void(Connection&)>& closing) {
     Scheduler scheduler(app, stopSignals, commands, splitLines);
     if (scheduler.openConnections(workers) == 0) return std::nullopt;
-    return scheduler.run();
+    const bool carriedOn = scheduler.run();
+    scheduler.closeConnections(closing);
+    return carriedOn;
 }
 
 } // namespace kinloom::cli

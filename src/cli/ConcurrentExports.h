@@ -2,23 +2,27 @@
 
 #include "export/ExportCatalog.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace kinloom {
 class App;
+class Connection;
 }
 
 namespace kinloom::cli {
 
 class StopSignals;
 
-// Runs the exports several at a time, each worker on a connection of its own to the
-// application's database (the schema step has run on the application's connection before).
-// What each export says (its status log, its messages) is kept and told in the order given, as
-// soon as every export before it has been told, and its file is put in place at that moment.
-// So standard output, standard error, the files and the exit status are those of a run of the
-// same exports one after another:
+// Runs the exports several at a time, each on a connection of its own to the application's
+// database (the schema step has run on the application's connection before), at most `workers`
+// at once. What each export says (its status log, its messages) is kept and told in the order
+// given, as soon as every export before it has been told; its file is put in place just before,
+// once the export before it is in place. So standard output, standard error, the files and the
+// exit status are those of a run of the same exports one after another:
+// - an error inside an export (its database, its file, memory) stops that export alone, with
+//   the same message and status-log lines, also when its file fails to be put in place;
 // - an error that ends the application (an unhandled one) ends the run where a run in turn would
 //   end: the exports before it are told and kept, the exports after it, which a run in turn
 //   would not have started, are stopped, their files dropped unseen and their words untold;
@@ -27,8 +31,12 @@ class StopSignals;
 // Answers false when the application must end (the error has been reported through the
 // application's handler of last resort); nothing when no second connection could be opened, so
 // the caller runs the exports in turn instead.
+// Once the exports are over, closing is called on this thread with each worker's connection
+// before it closes: the upkeep that a run in turn does on the application's connection belongs to
+// the connections that ran the queries.
 std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
                                     const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines);
+                                    int workers, std::optional<qint64> splitLines,
+                                    const std::function<void(Connection&)>& closing);
 
 } // namespace kinloom::cli

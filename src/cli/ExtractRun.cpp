@@ -5,6 +5,8 @@
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/StopSignals.h"
+#include "cli/SystemNames.h"
+#include "db/CloseUpkeep.h"
 #include "export/AppExports.h"
 
 #include <QDir>
@@ -45,7 +47,13 @@ bool runInTurn(App& app, const Invocation& run) {
 }
 } // namespace
 
-int runExtract(const QStringList& arguments) {
+int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes) {
+    // A name that Qt does not read as it is would be used as the name of another item.
+    for (const QByteArray& given : givenBytes)
+        if (!readsBack(given))
+            return usageFailure(QStringLiteral("Cannot use the argument ") + shownBytes(given) +
+                                QStringLiteral(": it is not valid UTF-8, the encoding this program "
+                                               "reads file and folder names in"));
     Invocation run;
     try {
         run = parseArguments(arguments);
@@ -55,6 +63,15 @@ int runExtract(const QStringList& arguments) {
     if (run.help) {
         printTo(stdout, helpText());
         return Success;
+    }
+
+    if (QDir::isRelativePath(run.database) || QDir::isRelativePath(run.outputFolder)) {
+        const QByteArray here = currentFolderBytes();
+        if (!here.isEmpty() && !readsBack(here))
+            return usageFailure(QStringLiteral("The current folder ") + shownBytes(here) +
+                                QStringLiteral(" is not valid UTF-8, the encoding this program "
+                                               "reads folder names in: give --db and --out as "
+                                               "absolute paths"));
     }
 
     const QFileInfo database(run.database);
@@ -91,19 +108,42 @@ int runExtract(const QStringList& arguments) {
         return Failure;
     }
 
+    // The log's lines so far are not printed: what a database opened for reading only lacks
+    // would go unseen.
+    if (app.db.isReadOnly())
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+                            QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
+
     // From here on the status log is the program's output.
     log.subscribe([](const QString& text) { printTo(stdout, text); });
     stopSignals.watch(&app.db);
+    // The close-time upkeep runs on every connection that ran exports; it changes no export, so
+    // its failure is a note and the exit status stays what the exports made it. The first
+    // failure is told, so that the note is the same whichever connections ran the queries.
+    std::optional<QString> upkeepFailure;
+    const auto noteUpkeep = [&](std::optional<QString> failure) {
+        if (failure && !upkeepFailure) upkeepFailure = std::move(failure);
+    };
     const auto close = [&] {
         stopSignals.watch(nullptr);
-        app.MainWindowClosing();
+        noteUpkeep(app.CloseNotingUpkeep());
+        if (upkeepFailure)
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+                                QStringLiteral(": note: the database's statistics were not "
+                                               "updated at the end (") +
+                                *upkeepFailure +
+                                QStringLiteral("); the exports are not affected\n"));
     };
     const int workers =
         std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
                             static_cast<qsizetype>(run.exports.size()));
     std::optional<bool> carriedOn;
     if (workers > 1)
-        carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines);
+        carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines,
+                                    [&](Connection& connection) {
+                                        if (const auto failure = runCloseUpkeep(connection))
+                                            noteUpkeep(QString::fromStdString(*failure));
+                                    });
     if (!carriedOn) carriedOn = runInTurn(app, run);
     close();
     if (!*carriedOn) return StopSignals::received() ? StopSignals::exitStatus() : Failure;

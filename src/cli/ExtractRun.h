@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+#include <vector>
 
 namespace kinloom::cli {
 
 enum ExitStatus { Success = 0, Failure = 1, UsageFailure = 2 };
 
-// The whole command-line run: parse, open the database, run the exports, close.
-int runExtract(const QStringList& arguments);
+// The whole command-line run: parse, open the database, run the exports, close. givenBytes are
+// the arguments as the system gave them, where it gives bytes: an argument that Qt could not
+// read as it is (bytes that are not UTF-8) is refused.
+int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes = {});
 
 } // namespace kinloom::cli

@@ -23,10 +23,12 @@ struct ExportHooks {
     // Told after every row (or tree) read: how many are done, and of how many where that is
     // known without an extra pass over the data.
     std::function<void(qint64 done, std::optional<qint64> total)> progress;
-    // Given the step that puts a finished export's file (or parts) in place of the earlier ones.
-    // Empty: the step runs at once. A caller that runs several exports at a time keeps it until
-    // every export before this one has finished, and drops it unrun (so the earlier files stay)
-    // when the run ends before then. The step throws FileError when it fails.
+    // Given the step that puts a finished export's file (or parts) in place of the earlier ones,
+    // once the run no longer uses the connection. Empty: the step runs at once. A caller that
+    // runs several exports at a time runs the step itself, on the thread of the run, once every
+    // export before this one is in place (so a file object lives and dies on the thread that
+    // made it), or returns without running it (so the earlier files stay) when the run ends
+    // before then. The step throws FileError when it fails, which the run reports as its own.
     std::function<void(std::function<void()> step)> putInPlace;
 };
 

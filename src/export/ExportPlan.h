@@ -48,9 +48,6 @@ struct ExportPlan {
     QString secondStatusLine = {}; // appended, with an end of line, after the status line
     // A query without rows leaves an empty file (no header) instead of no file.
     bool emptyResultLeavesEmptyFile = false;
-    // A database error met while the rows are written stops the command (the earlier file stays)
-    // instead of ending the program; the closing report then has no count.
-    bool databaseErrorStopsCommand = false;
     // The line of dots is ended with its own line break before the closing report.
     bool endsDotLine = false;
     // A query that counts the rows cheaply, for the progress hook's total; empty: not known.

@@ -1,12 +1,14 @@
 #include "export/ExportRun.h"
 
 #include "app/App.h"
+#include "app/Errors.h"
 #include "db/DatabaseError.h"
 #include "export/ExportFile.h"
 #include "export/FileSet.h"
 #include "export/PartFiles.h"
 
 #include <QBuffer>
+#include <new>
 
 namespace kinloom::exports {
 
@@ -44,24 +46,62 @@ std::optional<qint64> countRows(ExportContext& context, const QString& sql) {
     return std::nullopt;
 }
 
+QString databaseMessage(const std::exception& error) {
+    return QStringLiteral("App.GetData") + QLatin1String(FileMethods::DatabaseErrorInfix) +
+           QString::fromUtf8(error.what());
+}
+
 class Run {
 public:
     Run(ExportContext& context, const ExportCommand& command, const ExportPlan& plan)
         : context_(context), command_(command), plan_(plan) {}
 
+    // Every error an export can meet in its data, its file or its memory stops this export
+    // alone: the unfinished file is dropped where the error unwinds it, the earlier file stays,
+    // and the message is told once. Anything else is no export's to handle.
     void execute() {
         announce();
-        // Only a live connection is tuned; its settings come back when the run ends.
+        try {
+            const Outcome outcome = readAndWrite();
+            if (outcome.putInPlace) putInPlace(outcome.putInPlace);
+            report(outcome);
+        } catch (const DatabaseError& error) {
+            // A step cut short by the stop is the stop itself.
+            stop(context_.stopRequested() ? QString() : databaseMessage(error));
+        } catch (const MissingColumnError& error) {
+            stop(databaseMessage(error));
+        } catch (const FileError& error) {
+            stop(QString::fromUtf8(error.what()));
+        } catch (const std::bad_alloc&) {
+            stop(QStringLiteral("Could not write %1: the program ran out of memory")
+                     .arg(target_.isEmpty() ? command_.fileName() : target_));
+        }
+    }
+
+private:
+    enum class Result { NotWritten, NothingFound, Written };
+
+    // How the reading part of a run ended, and the step that puts what it wrote in place.
+    struct Outcome {
+        Result result = Result::NotWritten;
+        std::function<void()> putInPlace;   // empty: nothing to put in place
+        std::vector<PartFiles::Part> parts; // written in parts: their names and records
+    };
+
+    // Runs the query and writes its rows. Every use of the connection ends here: what is put in
+    // place afterwards may wait for other exports, and the connection may serve one of them.
+    Outcome readAndWrite() {
+        // Only a live connection is tuned; its settings come back when the rows are read.
         std::optional<QueryTuning> tuning;
         if (context_.database) tuning.emplace(*context_.database, plan_.shape);
         total_ = countRows(context_, plan_.countQuery);
         QueryAnswer answer = runQuery(context_, plan_.query);
-        if (context_.stopRequested()) return notWritten();
+        if (context_.stopRequested()) return {};
         if (!answer.rows) return nothingFound(answer.failed);
-        writeFile(*answer.rows);
+        if (context_.splitLines) return writeParts(*answer.rows, *context_.splitLines);
+        return writeFile(*answer.rows);
     }
 
-private:
     void announce() {
         StatusLog& log = context_.log;
         if (!plan_.notice.isEmpty()) log.append(plan_.notice + nativeEol());
@@ -72,43 +112,39 @@ private:
         context_.ui.redraw(); // the status lines are on the screen before the query runs
     }
 
-    QString targetPath(const QString& folder) const {
-        return folder + QLatin1Char('/') + command_.fileName();
+    // The export's file in the output folder; remembered, so that a message can name it.
+    QString targetPath(const QString& folder) {
+        target_ = folder + QLatin1Char('/') + command_.fileName();
+        return target_;
     }
 
-    void nothingFound(bool failed) {
+    Outcome nothingFound(bool failed) {
         // A failed query (a locked or damaged database, or none connected) says nothing about
         // the data: an earlier file stays. Only a real empty result leaves an empty file.
+        Outcome outcome{Result::NothingFound, {}, {}};
         if (!failed && plan_.emptyResultLeavesEmptyFile) {
             std::shared_ptr<ExportOutput> output =
                 context_.openOutput(targetPath(preparedFolder()));
-            putInPlace([output] { output->commit(); });
+            // The file's put-in-place removes the parts an earlier split run of the export left.
+            outcome.putInPlace = [output] { output->commit(); };
         }
-        context_.log.append(
-            QStringLiteral("No %1 %2 found")
-                .arg(QString::fromLatin1(command_.service), QString::fromLatin1(command_.kind)));
-        finish(0);
+        return outcome;
     }
 
-    void writeFile(RowSet& rows) {
-        if (context_.splitLines) return writeParts(rows, *context_.splitLines);
+    Outcome writeFile(RowSet& rows) {
         std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(preparedFolder()));
         CsvWriter out(output->device(), command_.fileName());
         writeHeader(out);
-        if (!writeRows(rows, out, [] {})) {
-            output.reset();
-            return notWritten();
-        }
+        if (!writeRows(rows, out, [] {})) return {};
         out.flush();
-        putInPlace(
-            [output = std::shared_ptr<ExportOutput>(std::move(output))] { output->commit(); });
-        if (plan_.endsDotLine) context_.log.append(nativeEol());
-        finish(counted_);
+        return {Result::Written,
+                [output = std::shared_ptr<ExportOutput>(std::move(output))] { output->commit(); },
+                {}};
     }
 
     // Each row is written on its own into memory, where its records are counted, and then goes
     // to the part it fits in. This costs a copy per row, which the path without parts never pays.
-    void writeParts(RowSet& rows, qint64 limit) {
+    Outcome writeParts(RowSet& rows, qint64 limit) {
         QByteArray header;
         {
             QBuffer device(&header);
@@ -117,7 +153,9 @@ private:
             writeHeader(out);
             out.flush();
         }
-        auto parts = std::make_shared<PartFiles>(preparedFolder(), command_.stem(), header, limit,
+        const QString folder = preparedFolder();
+        targetPath(folder);
+        auto parts = std::make_shared<PartFiles>(folder, command_.stem(), header, limit,
                                                  shownTo(context_.ui));
         QByteArray row;
         QBuffer device(&row);
@@ -129,22 +167,9 @@ private:
             row.resize(0); // keeps its room for the next row
             device.seek(0);
         });
-        if (!written) {
-            parts.reset();
-            return notWritten();
-        }
+        if (!written) return {};
         parts->finish(); // the last part is on the disk before its turn to be put in place
-        putInPlace([parts] { parts->commit(); });
-        const std::vector<PartFiles::Part> named = parts->parts();
-        // A file that fits the limit is reported as it is without parts; a split one lists its
-        // parts on lines of their own before the count.
-        if (plan_.endsDotLine || (named.size() > 1 && dotted_)) context_.log.append(nativeEol());
-        if (named.size() > 1)
-            for (const PartFiles::Part& part : named)
-                context_.log.append(
-                    QStringLiteral("Wrote %1 (%2 records)").arg(part.fileName).arg(part.records) +
-                    nativeEol());
-        finish(counted_);
+        return {Result::Written, [parts] { parts->commit(); }, parts->parts()};
     }
 
     void writeHeader(CsvWriter& out) {
@@ -154,9 +179,8 @@ private:
         out.endLine();
     }
 
-    // Writes every row, calling afterRow after each. False when the command stopped (the stop
-    // hook, or a database error that stops it); the caller then drops its output and reports
-    // the file as not written.
+    // Writes every row, calling afterRow after each. False when the stop hook stopped the
+    // command; errors propagate, and the caller's output is dropped on the way out.
     template <typename AfterRow> bool writeRows(RowSet& rows, CsvWriter& out, AfterRow afterRow) {
         try {
             const std::unique_ptr<RowWriter> writer = plan_.bind(context_, rows);
@@ -167,14 +191,6 @@ private:
                 rows.MoveNext();
             }
         } catch (const Stopped&) {
-            return false;
-        } catch (const DatabaseError& error) {
-            // A step cut short by the stop is the stop itself.
-            const bool stopping = context_.stopRequested();
-            if (!stopping && !plan_.databaseErrorStopsCommand) throw;
-            // The first failure is told once: every later row would most likely fail the same
-            // way, and the rows written so far are not the whole export.
-            if (!stopping) reportDatabaseError(context_, error);
             return false;
         }
         rows.Close();
@@ -232,6 +248,36 @@ private:
         context_.ui.redraw();
     }
 
+    void report(const Outcome& outcome) {
+        switch (outcome.result) {
+        case Result::NotWritten:
+            return notWritten();
+        case Result::NothingFound:
+            context_.log.append(QStringLiteral("No %1 %2 found")
+                                    .arg(QString::fromLatin1(command_.service),
+                                         QString::fromLatin1(command_.kind)));
+            return finish(0);
+        case Result::Written:
+            break;
+        }
+        // A file that fits the limit is reported as it is without parts; a split one lists its
+        // parts on lines of their own before the count.
+        const bool split = outcome.parts.size() > 1;
+        if (plan_.endsDotLine || (split && dotted_)) context_.log.append(nativeEol());
+        if (split)
+            for (const PartFiles::Part& part : outcome.parts)
+                context_.log.append(
+                    QStringLiteral("Wrote %1 (%2 records)").arg(part.fileName).arg(part.records) +
+                    nativeEol());
+        finish(counted_);
+    }
+
+    // The command stops with its message (none when the stop hook stopped it).
+    void stop(const QString& message) {
+        if (!message.isEmpty()) showMessage(context_.ui, message);
+        notWritten();
+    }
+
     // The file was dropped and the earlier one stays: "<file> not written" and no count.
     void notWritten() {
         if (plan_.endsDotLine || dotted_) context_.log.append(nativeEol());
@@ -247,6 +293,7 @@ private:
     ExportContext& context_;
     const ExportCommand& command_;
     const ExportPlan& plan_;
+    QString target_;
     std::optional<qint64> total_;
     qint64 read_ = 0;
     qint64 counted_ = 0;
@@ -260,9 +307,7 @@ void runExport(ExportContext& context, const ExportCommand& command, const Expor
 }
 
 void reportDatabaseError(ExportContext& context, const std::exception& error) {
-    showMessage(context.ui, QStringLiteral("App.GetData") +
-                                QLatin1String(FileMethods::DatabaseErrorInfix) +
-                                QString::fromUtf8(error.what()));
+    showMessage(context.ui, databaseMessage(error));
 }
 
 } // namespace kinloom::exports

@@ -197,7 +197,6 @@ ExportPlan planFor(const WalkedTreesSource& source) {
                     Progress::EveryHundredTrees, QueryShape::LocalLookups};
     plan.secondStatusLine = kSecondStatusLine;
     plan.emptyResultLeavesEmptyFile = true;
-    plan.databaseErrorStopsCommand = true;
     plan.endsDotLine = true;
     plan.countQuery = QString::fromLatin1(source.countQuery);
     return plan;

@@ -21,11 +21,21 @@ QWidget* widgetOf(QObject* receiver) {
     return nullptr;
 }
 
-// True when the receiver lies inside the dialog, popups of its own controls included.
+// True when input for the receiver belongs to the dialog: one of its controls, or a popup of one
+// of them (a combo box's list, a context menu).
 bool isInside(QObject* receiver, QWidget* dialog) {
     for (QObject* object = widgetOf(receiver); object; object = object->parent())
         if (object == dialog) return true;
     return false;
+}
+
+// True when the receiver lies in a popup window. While a modal dialog is up, Qt keeps the user's
+// input from every other window but lets popups have it; the main window cannot open one then,
+// so a popup on the screen was opened by the dialog. The name field's completion list is such a
+// popup without any parent, which the parent chain above never reaches.
+bool isInPopup(QObject* receiver) {
+    const QWidget* widget = widgetOf(receiver);
+    return widget && widget->window()->windowType() == Qt::Popup;
 }
 } // namespace
 
@@ -68,7 +78,9 @@ bool InputDiscarder::isUserInput(int eventType) {
 
 bool InputDiscarder::eventFilter(QObject* receiver, QEvent* event) {
     if (!isUserInput(event->type())) return false;
-    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && isInside(receiver, dialog))
+    // The dialog a command shows, and every popup it opens, takes its input as usual.
+    if (QWidget* dialog = QApplication::activeModalWidget();
+        dialog && (isInside(receiver, dialog) || isInPopup(receiver)))
         return false;
     // Accepted, so that a shortcut override does not go on to look for a shortcut.
     event->accept();

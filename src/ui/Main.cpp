@@ -266,6 +266,18 @@ bool Main::dispatch(const QString& itemName) {
     return handled;
 }
 
+void Main::whileDatabaseWorks(Connection& connection, const std::function<void()>& work) {
+    // Set back however the work ends (the schema step's failures are exceptions inside).
+    struct Working {
+        bool& flag;
+        const bool before;
+        explicit Working(bool& f) : flag(f), before(f) { flag = true; }
+        ~Working() { flag = before; }
+    } working(databaseWorking_);
+    const DatabaseWaitPainter painter(connection.handle(), [this] { keepPainting(); });
+    work();
+}
+
 void Main::keepPainting() {
     if (painting_ || (lastPaint_.isValid() && !lastPaint_.hasExpired(PaintIntervalMs))) return;
     painting_ = true;
@@ -295,9 +307,10 @@ void Main::EndApplication(int exitCode) {
 }
 
 void Main::closeEvent(QCloseEvent* event) {
-    // A close from outside (the window manager) waits for no running command: it is input like
-    // any other. Quit closes the window from inside its own command and goes through.
-    if (running_ && event->spontaneous()) {
+    // A close from outside (the window manager) is ignored while a command runs or an open waits
+    // for its database: it is input like any other. Quit closes the window from inside its own
+    // command and goes through.
+    if ((running_ || databaseWorking_) && event->spontaneous()) {
         event->ignore();
         return;
     }

@@ -15,6 +15,8 @@ class QPlainTextEdit;
 
 namespace kinloom {
 
+class Connection;
+
 namespace exports {
 struct ExportCommand;
 }
@@ -63,6 +65,10 @@ public:
     static constexpr qint64 PaintIntervalMs = 40;
     // True from the start to the end of a menu command.
     bool isRunningCommand() const { return running_; }
+    // Runs work on a connection that no command watches (the one an open has just made, at
+    // start-up or in Open Database): the window paints while SQLite works or waits, and a close
+    // from outside waits, as during a command. Input waits for the event loop as usual.
+    void whileDatabaseWorks(Connection& connection, const std::function<void()>& work);
     // Before a dialog appears during a command: the log shows everything written so far, and
     // input made before the dialog existed is discarded instead of reaching the dialog.
     void prepareForDialog();
@@ -108,6 +114,7 @@ private:
     bool ending_ = false;
     bool running_ = false;
     bool painting_ = false;
+    bool databaseWorking_ = false;
     QElapsedTimer lastPaint_;
     std::map<QString, Handler> handlers_;
 

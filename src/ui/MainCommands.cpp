@@ -24,23 +24,34 @@ UserOptions& optionsOf(App& app) {
 } // namespace
 
 bool Main::openDatabaseCommand() {
+    // The options file keeps naming the earlier database until the dialog has an answer: a run
+    // killed while it is open starts again with that database. AskUser saves a chosen file
+    // itself; when the command ends without one, the options are saved naming none, so that the
+    // next start asks.
+    bool unsaved = false;
+    const auto saveWithoutDatabase = [&] {
+        if (unsaved) app_.SaveOptions();
+        unsaved = false;
+    };
     try {
         app_.CloseDatabase();
         UserOptions& options = optionsOf(app_);
         options.CurrentDatabase.clear();
         options.dbFolder.clear();
-        // From here until a new file is chosen the options file names no database.
-        app_.SaveOptions();
+        unsaved = true;
         app_.dbFile = app_.AskUser(false);
+        unsaved = false;
         // The old database's name must not stay in the title once it is closed.
         if (!app_.OpenDatabase()) showNoDatabase();
         return true;
     } catch (const ApplicationQuit&) {
-        throw; // a fatal path inside has already told the user
+        saveWithoutDatabase(); // "No file" has been shown
+        throw;                 // a fatal path inside has already told the user
     } catch (...) {
         // Cancelling the open dialog arrives here too.
         app_.ui().setCursor(Cursor::PointingHand);
         Utilities::ShowMsg(kInvalidDatabase);
+        saveWithoutDatabase();
         app_.Quit();
     }
 }

@@ -93,6 +93,14 @@ void QtUserInterface::redraw() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void QtUserInterface::whileDatabaseWorks(Connection& connection,
+                                         const std::function<void()>& work) {
+    if (window_)
+        window_->whileDatabaseWorks(connection, work);
+    else
+        work();
+}
+
 void QtUserInterface::installMenuBar() {
     if (window_) window_->installMenuBar();
 }

@@ -25,6 +25,7 @@ public:
     void setVersionFooter(const QString& text) override;
     void redraw() override;
     void installMenuBar() override;
+    void whileDatabaseWorks(Connection& connection, const std::function<void()>& work) override;
 
     // The file dialog's name filter for a file type: "database/db (*.db)".
     static QString nameFilter(const FileType& type);

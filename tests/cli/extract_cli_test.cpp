@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace kinloom::testing {
@@ -121,14 +122,18 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
         << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("Writing to FTDNA_Segments.csv"));
 
-    // An error that would end the application ends the run at once.
+    // A column the rows lack stops that export alone; the run goes on and the status tells.
     runSql(db, "drop table MH_Chromo; create table MH_Chromo (guid1 varchar, chromosome integer);"
                "insert into MH_Chromo values ('a', 1)");
     result = extract({"--db", db, "--out", out, "MyHeritage_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith("An unexpected error has been encountered"))
-        << result.err.toStdString();
-    EXPECT_FALSE(result.out.contains("FTDNA_Segments.csv"));
+    EXPECT_EQ(result.err, "kinloom-extract: " + db +
+                              ": App.GetData Database Error: The query has no column named "
+                              "guid2\n");
+    EXPECT_TRUE(result.out.startsWith("Writing to MyHeritage_Segments.csv \n"
+                                      "MyHeritage_Segments.csv not written\n----------\n"
+                                      "Writing to FTDNA_Segments.csv \n"))
+        << result.out.toStdString();
     EXPECT_FALSE(QFile::exists(out + "/MyHeritage_Segments.csv"));
 }
 
@@ -151,6 +156,46 @@ TEST_F(ExtractCli, OutputFolderThatCannotBeMadeIsAFileErrorNotAUsageError) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep me");
 }
+
+#ifndef Q_OS_WIN
+// Runs a shell script with the tool as $0 and the words as $1, $2...: printf '\377' in the script
+// makes the byte 0xFF, which no text that QProcess passes can hold. Names that are not UTF-8 are
+// a matter of POSIX systems; Windows names are UTF-16.
+ToolResult runScript(const QString& script, const QStringList& words) {
+    return runTool("/bin/sh", QStringList{"-c", script, KINLOOM_EXTRACT_PATH} + words);
+}
+
+TEST_F(ExtractCli, NamesThatAreNotUtf8AreRefusedInsteadOfReadAsOtherNames) {
+    // Qt reads the byte 0xFF as U+FFFD, whose UTF-8 bytes name another item.
+    const QString replaced = QString(QChar(0xFFFD));
+    const struct {
+        const char* script;
+        QString lookAlike; // what the tool would have made or read instead
+    } cases[] = {
+        {R"sh(exec "$0" --db "$1" --out "$2/out$(printf '\377')x")sh", "/out" + replaced + "x"},
+        {R"sh(exec "$0" --db "$1" "--out=$2/out$(printf '\377')x" FTDNA_Segments)sh",
+         "/out" + replaced + "x"},
+        {R"sh(cp "$1" "$2/db$(printf '\377').db" &&
+              exec "$0" --db "$2/db$(printf '\377').db" --out "$2/out")sh",
+         "/db" + replaced + ".db"},
+        // A relative name inside a current folder that is not UTF-8.
+        {R"sh(mkdir "$2/in$(printf '\377')" && cd "$2/in$(printf '\377')" && "$0" --db "$1" --out out;
+            status=$?; test ! -e out || echo "out was made" >&2; exit $status)sh",
+         "/in" + replaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ToolResult result = runScript(c.script, {db, home.home()});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.contains("\\xFF") && result.err.contains("not valid UTF-8") &&
+                    !result.err.contains("out was made"))
+            << result.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.home() + c.lookAlike));
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+#endif
 
 } // namespace
 } // namespace kinloom::testing

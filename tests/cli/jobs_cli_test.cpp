@@ -1,4 +1,5 @@
 // Exports run several at a time tell and write exactly what a run one after another does.
+#include "DatabaseLock.h"
 #include "ScriptedUserInterface.h" // prints QStrings in failures
 #include "TempHome.h"
 #include "TestDatabase.h"
@@ -56,8 +57,11 @@ protected:
         }
         const ToolResult one = extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
         const ToolResult many = extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
-        EXPECT_EQ(many.out, one.out);
-        EXPECT_EQ(many.err, one.err);
+        // Messages name the files in their own folders.
+        EXPECT_EQ(QString(many.out).replace(together, "<out>"),
+                  QString(one.out).replace(inTurn, "<out>"));
+        EXPECT_EQ(QString(many.err).replace(together, "<out>"),
+                  QString(one.err).replace(inTurn, "<out>"));
         EXPECT_EQ(many.exitCode, one.exitCode);
         EXPECT_EQ(contents(together), contents(inTurn));
         lastRun = one;
@@ -85,28 +89,60 @@ TEST_F(Jobs, TellAndWriteWhatARunInTurnDoes) {
     EXPECT_EQ(byDefault.out, inTurn.out);
 }
 
-TEST_F(Jobs, AnErrorThatEndsTheRunStopsTheExportsAfterItAndKeepsTheirEarlierFiles) {
-    // MyHeritage_Segments lacks the columns it reads: a run in turn ends there, before
-    // MyHeritage_ICWs, MyHeritage_Trees and the Other exports. Its first row comes only after a
-    // long count, so the exports after it are under way or finished when it fails.
+TEST_F(Jobs, ErrorsInsideExportsStopThoseExportsAloneAsInTurn) {
+    // MyHeritage_Segments lacks the columns it reads, and its first row comes only after a long
+    // count, so the exports after it are under way or finished when it fails. A folder stands at
+    // the name of Other_ICWs.csv.
     runSql(db, "drop table MH_Chromo; create view MH_Chromo as select 'a' as guid1, 1 as "
                "chromosome from (with recursive n(i) as (select 1 union all select i + 1 from n "
                "where i < 3000000) select max(i) from n)");
     const std::map<QString, QByteArray> planted = {{"FTDNA_Segments.csv", "earlier"},
                                                    {"MyHeritage_Segments.csv", "earlier"},
-                                                   {"Other_ICWs.csv", "earlier"},
-                                                   {"MyHeritage_Trees.csv", "earlier"}};
+                                                   {"MyHeritage_Trees.csv", "earlier"},
+                                                   {"Other_ICWs.csv/a file", "earlier"}};
     for (const char* jobs : {"2", "17"}) expectSameAsInTurn({}, jobs, planted);
     EXPECT_EQ(lastRun.exitCode, 1);
-    EXPECT_TRUE(lastRun.err.startsWith("An unexpected error has been encountered"))
+    EXPECT_EQ(lastRun.err.count('\n'), 2) << lastRun.err.toStdString();
+    EXPECT_TRUE(lastRun.err.contains("The query has no column named guid2"))
         << lastRun.err.toStdString();
-    EXPECT_TRUE(lastRun.out.endsWith("Writing to MyHeritage_Segments.csv \n"))
-        << lastRun.out.toStdString();
+    EXPECT_TRUE(lastRun.err.contains("Other_ICWs.csv")) << lastRun.err.toStdString();
+    for (const char* stem : {"MyHeritage_Segments", "Other_ICWs"})
+        EXPECT_TRUE(lastRun.out.contains(QString("\n%1.csv not written\n----------\n").arg(stem)))
+            << lastRun.out.toStdString();
     const auto files = contents(lastFolder);
-    EXPECT_NE(files.at("FTDNA_Segments.csv"), "earlier");
-    for (const char* kept : {"MyHeritage_Segments.csv", "Other_ICWs.csv", "MyHeritage_Trees.csv"})
-        EXPECT_EQ(files.at(kept), "earlier") << kept;
-    EXPECT_EQ(files.count("Other_Relatives.csv"), 0u);
+    EXPECT_EQ(files.size(), 16u);
+    EXPECT_EQ(files.at("MyHeritage_Segments.csv"), "earlier");
+    for (const char* written : {"FTDNA_Segments.csv", "MyHeritage_Trees.csv"})
+        EXPECT_NE(files.at(written), "earlier") << written;
+    EXPECT_EQ(files.count("Other_Trees.csv"), 1u);
+
+    // A part that cannot be put in place (a folder at its name) fails after the export was
+    // written, when its turn comes: the same words as in turn, and the next export still runs.
+    expectSameAsInTurn({"--split-lines", "150", "FTDNA_ICWs", "FTDNA_Trees"}, "2",
+                       {{"FTDNA_ICWs_2.csv/a file", "earlier"}});
+    EXPECT_EQ(lastRun.exitCode, 1);
+    EXPECT_EQ(lastRun.err.count('\n'), 1) << lastRun.err.toStdString();
+    EXPECT_TRUE(lastRun.err.contains("FTDNA_ICWs_2.csv")) << lastRun.err.toStdString();
+    EXPECT_TRUE(lastRun.out.contains("FTDNA_ICWs.csv not written\n----------\n"
+                                     "Writing to FTDNA_Trees.csv \n"))
+        << lastRun.out.toStdString();
+    EXPECT_TRUE(contents(lastFolder).count("FTDNA_Trees_1.csv")) << lastRun.out.toStdString();
+}
+
+TEST_F(Jobs, AWriterHoldingTheDatabaseAtTheEndOnlyCostsTheStatistics) {
+    // Another program has begun writing: the exports can read, the statistics that closing
+    // gathers cannot be written. Without statistics yet, closing does try to gather them.
+    ASSERT_EQ(queryRows(db, "select count(*) from sqlite_master where name = 'sqlite_stat1'"),
+              QStringList{"0"});
+    DatabaseLock writer(db);
+    ASSERT_TRUE(writer.reserve());
+    expectSameAsInTurn({}, "4");
+    EXPECT_EQ(lastRun.exitCode, 0);
+    EXPECT_EQ(lastRun.err, "kinloom-extract: " + db +
+                               ": note: the database's statistics were not updated at the end "
+                               "(database is locked); the exports are not affected\n");
+    EXPECT_EQ(contents(lastFolder).size(), 17u);
+    EXPECT_FALSE(lastRun.out.contains("not written")) << lastRun.out.toStdString();
 }
 
 } // namespace

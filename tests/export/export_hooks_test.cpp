@@ -2,9 +2,11 @@
 #include "ExportFixture.h"
 #include "app/Errors.h"
 #include "export/ExportFile.h"
+#include "export/ExportRun.h"
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include <new>
 
 namespace kinloom::testing {
 namespace {
@@ -129,22 +131,73 @@ private:
     FailingAfter device_;
 };
 
-TEST_F(ExportHooksTest, WritingThatFailsAfterSomeBytesKeepsTheEarlierFile) {
+TEST_F(ExportHooksTest, WritingThatFailsAfterSomeBytesStopsTheCommandAndKeepsTheEarlierFile) {
     fill(segmentRows(200000)); // several megabytes: the writer hands them on in parts
     open();
     for (const qint64 limit : {qint64(0), qint64(1) << 20, qint64(3) << 20}) {
         SCOPED_TRACE(limit);
         ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n"));
         logText.clear();
+        ui.messages.clear();
 
         exports::ExportContext context = exports::contextOf(*app);
         context.openOutput = [limit](const QString& path) {
             return std::make_unique<FailingOutput>(path, limit);
         };
-        EXPECT_THROW(exports::runExport(context, *exports::findExport("FTDNASegments")), FileError);
+        exports::runExport(context, *exports::findExport("FTDNASegments"));
+        EXPECT_EQ(ui.messages,
+                  QStringList{"Could not write FTDNA_Segments.csv: No space left on device"});
         EXPECT_EQ(readFile("FTDNA_Segments.csv"), "the earlier good export\n");
         EXPECT_EQ(filesInOutput(), QStringList{"FTDNA_Segments.csv"});
-        EXPECT_FALSE(logText.contains("written"));
+        EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n"
+                           "----------\n");
+    }
+}
+
+// A row writer that runs out of memory after so many rows, as a family's mapping might.
+class ExhaustedWriter : public exports::RowWriter {
+public:
+    ExhaustedWriter(std::unique_ptr<exports::RowWriter> real, int rows)
+        : real_(std::move(real)), rows_(rows) {}
+    exports::RowOutcome write(const RowSet& row, exports::CsvWriter& out) override {
+        if (rows_-- == 0) throw std::bad_alloc();
+        return real_->write(row, out);
+    }
+
+private:
+    std::unique_ptr<exports::RowWriter> real_;
+    int rows_;
+};
+
+// Running out of memory stops the command with a message that says so and names the file, in
+// the window (at the command boundary, which must not take the path of last resort) and in parts.
+TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
+    fill(segmentRows(5000));
+    open();
+    const exports::ExportCommand& command = *exports::findExport("FTDNASegments");
+    exports::ExportPlan plan = exports::planFor(command);
+    plan.bind = [bind = plan.bind](exports::ExportContext& context, const RowSet& first) {
+        return std::make_unique<ExhaustedWriter>(bind(context, first), 3000);
+    };
+    const QStringList earlier = {"FTDNA_Segments.csv", "FTDNA_Segments_1.csv"};
+    for (const QString& name : earlier)
+        ASSERT_TRUE(writeFile(filePath(name), name.toUtf8()));
+    for (const std::optional<qint64> split :
+         {std::optional<qint64>(), std::optional<qint64>(1000)}) {
+        SCOPED_TRACE(split.value_or(0));
+        logText.clear();
+        ui.messages.clear();
+        exports::ExportContext context = exports::contextOf(*app);
+        context.splitLines = split;
+        EXPECT_TRUE(app->RunGuarded([&] { exports::runExport(context, command, plan); }));
+        EXPECT_FALSE(app->quitRequested());
+        EXPECT_EQ(ui.messages, QStringList{"Could not write " + filePath("FTDNA_Segments.csv") +
+                                           ": the program ran out of memory"});
+        EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n"
+                           "----------\n");
+        EXPECT_EQ(filesInOutput(), earlier);
+        for (const QString& name : earlier)
+            EXPECT_EQ(readFile(name), name.toUtf8());
     }
 }
 

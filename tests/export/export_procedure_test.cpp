@@ -66,23 +66,24 @@ TEST_F(ExportProcedure, DatabaseThatIsNotOpenBehavesAsAnEmptyTable) {
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(ExportProcedure, MissingColumnEndsTheRunWithoutAFileAndKeepsTheOlderOne) {
+TEST_F(ExportProcedure, MissingColumnStopsTheCommandWithoutAFileAndKeepsTheOlderOne) {
     fill("drop table MH_Chromo; create table MH_Chromo (Id integer primary key, guid1 varchar, "
          "chromosome integer); insert into MH_Chromo (guid1, chromosome) values ('a', 1)");
     open();
     ASSERT_TRUE(writeFile(filePath("MyHeritage_Segments.csv"), "earlier\n"));
-    EXPECT_THROW(run("MyHeritageSegments"), MissingColumnError);
+    // At the command boundary too: the command ends normally, never through the handler of last
+    // resort.
+    EXPECT_TRUE(app->RunGuarded([&] { run("MyHeritageSegments"); }));
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_EQ(ui.messages,
+              QStringList{"App.GetData Database Error: The query has no column named guid2"});
+    EXPECT_EQ(logText, "Writing to MyHeritage_Segments.csv \nMyHeritage_Segments.csv not written\n"
+                       "----------\n");
     EXPECT_EQ(readFile("MyHeritage_Segments.csv"), QByteArray("earlier\n"));
     EXPECT_EQ(filesInOutput(), QStringList{"MyHeritage_Segments.csv"});
-
-    // At the command boundary that error takes the unhandled-error path.
-    EXPECT_FALSE(app->RunGuarded([&] { run("MyHeritageSegments"); }));
-    ASSERT_FALSE(ui.messages.isEmpty());
-    EXPECT_TRUE(ui.messages.last().startsWith("An unexpected error has been encountered"));
-    EXPECT_TRUE(ui.messages.last().contains("guid2"));
 }
 
-TEST_F(ExportProcedure, OutputThatCannotBeCreatedFailsWithoutTouchingAnything) {
+TEST_F(ExportProcedure, OutputThatCannotBeCreatedStopsTheCommandWithoutTouchingAnything) {
     fill("insert into GM_Segment (kita, kitb, chromosome) values ('A1', 'K1', 1)");
     // The output "folder" became a file after the database was opened: nothing can be created
     // in it, and the file stays as it is.
@@ -90,7 +91,11 @@ TEST_F(ExportProcedure, OutputThatCannotBeCreatedFailsWithoutTouchingAnything) {
     const QString notAFolder = outDir;
     ASSERT_TRUE(QDir(notAFolder).removeRecursively());
     ASSERT_TRUE(writeFile(notAFolder, "keep me"));
-    EXPECT_THROW(run("GedMatchSegments"), FileError);
+    run("GedMatchSegments");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.front(), "The output folder does not exist: " + notAFolder);
+    EXPECT_EQ(logText, "Writing to GedMatch_Segments.csv \nGedMatch_Segments.csv not written\n"
+                       "----------\n");
     QFile file(notAFolder);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
@@ -118,12 +123,13 @@ TEST_F(ExportProcedure, FullDiskLeavesTheEarlierFileAndNoPartialFile) {
     open();
     ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n"));
 
-    EXPECT_FALSE(app->RunGuarded([&] { run("FTDNASegments"); }));
-    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(app->RunGuarded([&] { run("FTDNASegments"); }));
+    ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.last().contains("FTDNA_Segments.csv"));
+    EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(readFile("FTDNA_Segments.csv"), QByteArray("the earlier good export\n"));
     EXPECT_EQ(filesInOutput(), QStringList{"FTDNA_Segments.csv"});
-    EXPECT_FALSE(logText.contains("written"));
+    EXPECT_TRUE(logText.endsWith("FTDNA_Segments.csv not written\n----------\n"));
 }
 
 } // namespace

@@ -325,7 +325,7 @@ TEST_F(RelativesExport, OtherSideIsUnknownThenPaternalThenMaternal) {
 // Errors
 
 // Every column the mapping reads must be there, also the 23andMe ones that are never written.
-TEST_F(RelativesExport, MissingColumnEndsTheExportWithoutAFile) {
+TEST_F(RelativesExport, MissingColumnStopsTheExportWithoutAFile) {
     struct Case {
         const char* item;
         const char* table;
@@ -350,30 +350,19 @@ TEST_F(RelativesExport, MissingColumnEndsTheExportWithoutAFile) {
         runSql(dbPath, QStringLiteral("alter table %1 drop column %2")
                            .arg(QString::fromLatin1(c.table), dropped));
         open();
-        try {
-            run(c.item);
-            ADD_FAILURE() << c.item << " ran without " << c.column;
-        } catch (const MissingColumnError& error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(dropped, Qt::CaseInsensitive))
-                << error.what();
-        }
+        ui.messages.clear();
+        // At the command boundary: the command ends normally, with the message once.
+        EXPECT_TRUE(app->RunGuarded([&] { run(c.item); }));
+        ASSERT_EQ(ui.messages.size(), 1) << c.item << " ran without " << c.column;
+        EXPECT_TRUE(ui.messages.front().startsWith("App.GetData Database Error: "));
+        EXPECT_TRUE(ui.messages.front().contains(dropped, Qt::CaseInsensitive))
+            << ui.messages.front().toStdString();
         EXPECT_FALSE(QFile::exists(filePath(QString::fromLatin1(c.file)))) << c.item;
         EXPECT_TRUE(filesInOutput().isEmpty()) << c.item;
         app.reset();
         runSql(dbPath, QStringLiteral("alter table %1 add column %2 varchar")
                            .arg(QString::fromLatin1(c.table), dropped));
     }
-}
-
-TEST_F(RelativesExport, MissingColumnTakesTheUnhandledErrorPathAtTheBoundary) {
-    fill("insert into MeAnd23W_Relatives (psid) values ('P');"
-         "alter table MeAnd23W_Relatives drop column BirthYear");
-    open();
-    EXPECT_FALSE(app->RunGuarded([&] { run("andMeRelatives"); }));
-    ASSERT_FALSE(ui.messages.isEmpty());
-    EXPECT_TRUE(ui.messages.last().startsWith("An unexpected error has been encountered"));
-    EXPECT_TRUE(ui.messages.last().contains("BirthYear", Qt::CaseInsensitive));
-    EXPECT_FALSE(logText.contains("written"));
 }
 
 TEST_F(RelativesExport, EmptyTableWritesNoFile) {

@@ -186,10 +186,13 @@ TEST_F(SplitParts, AStoppedOrFailedSplitExportLeavesTheEarlierFilesAsTheyWere) {
             EXPECT_EQ(readFile(name), name.toUtf8());
         EXPECT_TRUE(logText.endsWith("FTDNA_Segments.csv not written\n----------\n"));
     }
-    // A column the export reads is missing: the error goes to the caller and the temporary
-    // file of the part already begun goes with it.
+    // A column the export reads is missing: the command stops with its message, and the
+    // temporary file of the part already begun goes with it.
     ASSERT_TRUE(writeFile(filePath("MyHeritage_Segments_1.csv"), "kept"));
-    EXPECT_ANY_THROW(runSplit("MyHeritageSegments", 3));
+    runSplit("MyHeritageSegments", 3);
+    EXPECT_EQ(ui.messages, QStringList{"App.GetData Database Error: The query has no column "
+                                       "named guid2"});
+    EXPECT_TRUE(logText.endsWith("MyHeritage_Segments.csv not written\n----------\n"));
     EXPECT_EQ(filesInOutput(), QStringList({"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv",
                                             "MyHeritage_Segments_1.csv"}));
     EXPECT_EQ(readFile("MyHeritage_Segments_1.csv"), "kept");

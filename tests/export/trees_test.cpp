@@ -581,11 +581,16 @@ TEST_F(TreesExport, FailingLookupStopsTheCommandOnceAndKeepsTheEarlierFile) {
     EXPECT_EQ(logText, kStatusMyHeritage + "\nMyHeritage_Trees.csv not written\n----------\n");
 }
 
-TEST_F(TreesExport, PersonTableWithoutANeededColumnEndsTheCommand) {
+TEST_F(TreesExport, PersonTableWithoutANeededColumnStopsTheCommand) {
     fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001"));
     open();
     fill("drop table MH_Ancestors; create table MH_Ancestors (personId varchar, given varchar)");
-    EXPECT_THROW(run("MyHeritageTrees"), MissingColumnError);
+    run("MyHeritageTrees");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.front().startsWith("App.GetData Database Error: The query has no "
+                                               "column named "))
+        << ui.messages.front().toStdString();
+    EXPECT_EQ(logText, kStatusMyHeritage + "\nMyHeritage_Trees.csv not written\n----------\n");
     // The file is not put in place: nothing is left in the output folder.
     EXPECT_EQ(filesInOutput(), QStringList());
 }

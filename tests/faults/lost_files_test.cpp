@@ -21,25 +21,6 @@ namespace {
 
 using LostFiles = FaultFixture;
 
-// Overwrites one page of the database with zeros: SQLite then finds it malformed when it reads it.
-void damagePage(const QString& db, int page) {
-    const int pageSize = queryRows(db, "pragma page_size").value(0).toInt();
-    ASSERT_GT(pageSize, 0);
-    QFile file(db);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
-    ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
-}
-
-// The middle leaf page of a table or index.
-int middleLeafPage(const QString& db, const QString& name) {
-    const QStringList pages =
-        queryRows(db, QString("select pageno from dbstat where name = '%1' and pagetype = 'leaf' "
-                              "order by pageno")
-                          .arg(name));
-    return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
-}
-
 // Makes the person table's personId compare without regard to letter case, so that persons are
 // found one by one through its index instead of from memory.
 void lookUpPersonsThroughTheIndex(const QString& db, const QString& table) {
@@ -347,8 +328,15 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
         "May take a while to process as the ahnentafels need to be constructed\n"
         "No FTDNA Trees found\n----------\n"))
         << tool.out.toStdString();
-    EXPECT_EQ(tool.err.count('\n'), 1) << tool.err.toStdString();
-    EXPECT_TRUE(tool.err.contains("no such table: KLTree")) << tool.err.toStdString();
+    // What the database lacks is a note (a user of the tool never sees the status log's first
+    // lines); the missing table is the one error.
+    const QStringList said = tool.err.split('\n');
+    ASSERT_EQ(said.size(), 3) << tool.err.toStdString();
+    EXPECT_EQ(said[0], "kinloom-extract: " + db +
+                           ": note: Read-only database: opened for reading only, not added: "
+                           "column GM_ICW.totalCM, index IDX_MH_Ancestors_PersonId, table KLTree, "
+                           "index IDX_KLIndividual_PersonId, index IDX_Ancestry_MatchProfile_matchGuid");
+    EXPECT_TRUE(said[1].contains("no such table: KLTree")) << tool.err.toStdString();
     EXPECT_EQ(readBytes(outDir + "/GedMatch_Segments.csv"),
               "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n"
               "A1,B1,3,100,200,12.2,700\n");

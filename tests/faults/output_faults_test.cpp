@@ -28,7 +28,7 @@ TEST_F(OutputFaults, DeletedFolderFallsBackToTheApplicationFolderInTheDesktopPro
     EXPECT_EQ(app->Options->OutputFolder, outDir);
 }
 
-TEST_F(OutputFaults, DeletedFixedFolderOfTheCommandLineToolIsAnError) {
+TEST_F(OutputFaults, DeletedFixedFolderOfTheCommandLineToolStopsEachExport) {
     writeSampleDatabase(dbPath);
     open(Front::CommandLine);
     ASSERT_TRUE(run("FTDNASegments"));
@@ -40,19 +40,20 @@ TEST_F(OutputFaults, DeletedFixedFolderOfTheCommandLineToolIsAnError) {
     for (const char* item : {"GedMatchSegments", "MyHeritageTrees"}) {
         SCOPED_TRACE(item);
         const qsizetype shown = ui.messages.size();
-        EXPECT_FALSE(run(item));
+        EXPECT_TRUE(run(item));
         ASSERT_EQ(ui.messages.size(), shown + 1);
-        EXPECT_EQ(lastMessage(), kUnhandledPrefix + "The output folder does not exist: " +
-                                     QDir::toNativeSeparators(outDir));
+        EXPECT_EQ(lastMessage(),
+                  "The output folder does not exist: " + QDir::toNativeSeparators(outDir));
     }
-    EXPECT_FALSE(logText.contains("written"));
+    EXPECT_EQ(logText.count(" not written\n----------\n"), 2) << logText.toStdString();
+    EXPECT_FALSE(logText.contains(QRegularExpression("[0-9] written")));
     EXPECT_FALSE(QFileInfo::exists(outDir));
     EXPECT_FALSE(QFileInfo::exists(home.documents())); // no fallback folder either
 }
 
 // Root ignores the permission bits, so the folder is made read-only the way root meets it: on a
 // file system mounted read-only.
-TEST_F(OutputFaults, ReadOnlyFolderEndsTheExportAndChangesNothing) {
+TEST_F(OutputFaults, ReadOnlyFolderStopsEachExportAndChangesNothing) {
     QString whyNot;
     const auto disk = SmallDisk::mount(outDir, "1m", whyNot);
     if (!disk) GTEST_SKIP() << whyNot.toStdString();
@@ -66,21 +67,24 @@ TEST_F(OutputFaults, ReadOnlyFolderEndsTheExportAndChangesNothing) {
     // Two with an earlier file to keep, one without.
     for (const char* item : {"OtherICWs", "MyHeritageTrees", "GedMatchICWs"}) {
         SCOPED_TRACE(item);
-        EXPECT_FALSE(run(item));
-        EXPECT_TRUE(lastMessage().startsWith(kUnhandledPrefix + "Could not create " + outDir))
+        EXPECT_TRUE(run(item));
+        EXPECT_TRUE(lastMessage().startsWith("Could not create " + outDir))
             << lastMessage().toStdString();
+        EXPECT_TRUE(logText.endsWith(" not written\n----------\n")) << logText.toStdString();
     }
+    EXPECT_EQ(ui.messages.size(), 3);
     EXPECT_EQ(snapshot(outDir), before);
-    EXPECT_FALSE(logText.contains("written"));
+    EXPECT_FALSE(app->quitRequested());
 
-    // The command-line tool meets the same folder: the message on standard error, exit status 1,
-    // and the run ends at the first export that needs a file.
+    // The command-line tool meets the same folder: each message on standard error, every export
+    // tried, exit status 1.
     const ToolResult tool =
         extract({"--db", dbPath, "--out", outDir, "Other_ICWs", "GedMatch_ICWs"});
     EXPECT_EQ(tool.exitCode, 1);
-    EXPECT_TRUE(tool.err.startsWith(kUnhandledPrefix + "Could not create "))
-        << tool.err.toStdString();
-    EXPECT_EQ(tool.out, "Writing to Other_ICWs.csv \n");
+    EXPECT_EQ(tool.err.count("Could not create " + outDir), 2) << tool.err.toStdString();
+    EXPECT_EQ(tool.out, "Writing to Other_ICWs.csv \nOther_ICWs.csv not written\n----------\n"
+                        "Writing to GedMatch_ICWs.csv \nGedMatch_ICWs.csv not written\n"
+                        "----------\n");
     EXPECT_EQ(snapshot(outDir), before);
     disk->setReadOnly(false);
 }
@@ -107,14 +111,16 @@ TEST_F(OutputFaults, FullDiskKeepsTheEarlierFilesAndLeavesNoPartialFile) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        EXPECT_FALSE(run(c.item));
-        EXPECT_TRUE(lastMessage().startsWith(kUnhandledPrefix)) << lastMessage().toStdString();
+        EXPECT_TRUE(run(c.item));
         EXPECT_TRUE(lastMessage().contains(c.file)) << lastMessage().toStdString();
         EXPECT_TRUE(lastMessage().endsWith("No space left on device"))
             << lastMessage().toStdString();
         EXPECT_EQ(snapshot(outDir), before);
+        EXPECT_TRUE(logText.endsWith(QString(c.file) + " not written\n----------\n"))
+            << logText.toStdString();
     }
-    EXPECT_FALSE(logText.contains("written"));
+    EXPECT_EQ(ui.messages.size(), 3);
+    EXPECT_FALSE(app->quitRequested());
 }
 
 // A disk that fills while the parts of a split export are written, or that has room for less

@@ -8,10 +8,15 @@
 #include "ui/DesktopSession.h"
 #include "ui/Main.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -36,40 +41,60 @@ void pause(int ms) {
     loop.exec();
 }
 
-TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
-    TempHome home;
-    const QString database = home.makeFolder(QStringLiteral("Documents")) + "/Kinloom.db";
+// A sample database and the options of an earlier run in the temporary home, so that start-up
+// opens the database without asking; export files go to `output`.
+::testing::AssertionResult prepareEarlierRun(const TempHome& home, QString& database,
+                                             QString& output) {
+    database = home.makeFolder(QStringLiteral("Documents")) + "/Kinloom.db";
     const ToolResult made =
         runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--out", database, "--scale", "1"});
-    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    const QString output = home.makeFolder(QStringLiteral("export"));
-    {
-        // The options of an earlier run: start-up opens the database without asking.
-        QDir().mkpath(home.appFolder());
-        QFile options(home.optionsFile());
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write(("Kinloom.db\n" + QDir::toNativeSeparators(database) + "\n" +
-                       QDir::toNativeSeparators(output) + "\n")
-                          .toUtf8());
-    }
+    if (made.exitCode != 0)
+        return ::testing::AssertionFailure() << "sample database: " << made.err.toStdString();
+    output = home.makeFolder(QStringLiteral("export"));
+    QDir().mkpath(home.appFolder());
+    QFile options(home.optionsFile());
+    if (!options.open(QIODevice::WriteOnly))
+        return ::testing::AssertionFailure() << "cannot write the options file";
+    options.write(("Kinloom.db\n" + QDir::toNativeSeparators(database) + "\n" +
+                   QDir::toNativeSeparators(output) + "\n")
+                      .toUtf8());
+    return ::testing::AssertionSuccess();
+}
 
+// Gives a window the keyboard. No window manager runs, so nobody else does.
+bool focus(const QWidget& window) {
+    return xdotool({"windowfocus", "--sync", QString::number(window.winId())}) &&
+           runUntil([&] { return window.isActiveWindow(); }, 5000);
+}
+
+// Starts the session and waits until its window is on the screen with the keyboard.
+::testing::AssertionResult startAndFocus(DesktopSession& session) {
+    std::optional<bool> started;
+    const QMetaObject::Connection done = QObject::connect(
+        &session, &DesktopSession::startupFinished, [&](bool ok) { started = ok; });
+    session.start();
+    const bool finished = runUntil([&] { return started.has_value(); }, 30000);
+    QObject::disconnect(done);
+    if (!finished || !*started) return ::testing::AssertionFailure() << "start-up failed";
+    Main& window = session.window();
+    if (!runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }))
+        return ::testing::AssertionFailure() << "the window was never exposed";
+    if (!focus(window)) return ::testing::AssertionFailure() << "the window got no keyboard";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
+    TempHome home;
+    QString database, output;
+    ASSERT_TRUE(prepareEarlierRun(home, database, output));
     DesktopSession session;
     std::optional<int> exitCode;
-    std::optional<bool> started;
     QObject::connect(&session, &DesktopSession::finished, [&](int code) { exitCode = code; });
-    QObject::connect(&session, &DesktopSession::startupFinished, [&](bool ok) { started = ok; });
-    session.start();
-    ASSERT_TRUE(runUntil([&] { return started.has_value(); }, 30000));
-    ASSERT_TRUE(*started);
+    ASSERT_TRUE(startAndFocus(session));
     Main& window = session.window();
-    ASSERT_TRUE(
-        runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     // Earlier output, more than the log shows at once: following its end is what is tested.
     for (int i = 1; i <= 60; ++i)
         session.log().append(QStringLiteral("earlier line %1\n").arg(i));
-    // No window manager runs: give the window the keyboard directly.
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(window.winId())}));
-    ASSERT_TRUE(runUntil([&] { return window.isActiveWindow(); }, 5000));
 
     // The export waits for this lock; the keys are pressed while it waits.
     DatabaseLock lock(database);
@@ -132,6 +157,249 @@ TEST(WindowUnderX, KeysPressedDuringAnExportAreDiscardedAndTheLogShowsItsEnd) {
     ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
     EXPECT_TRUE(runUntil([&] { return exitCode.has_value(); }, 10000));
     EXPECT_EQ(exitCode.value_or(-1), 0);
+}
+
+// Answers what a command shows, one step at a time from a timer: each step waits until its
+// condition holds, then acts (real key presses). When the time is up the script gives up: it names
+// the step it was waiting for and closes whatever popup or dialog is still open, so that the
+// command ends and the test goes on to fail instead of hanging.
+class KeyScript {
+public:
+    struct Step {
+        const char* waitingFor;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    KeyScript(std::vector<Step> steps, int limitMs) : steps_(std::move(steps)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { tick(); });
+        poll_.start(20);
+        limit_.start();
+        limitMs_ = limitMs;
+    }
+
+    bool done() const { return next_ >= steps_.size() || (gaveUp_ && !somethingOpen()); }
+    // The step the script was waiting for when it gave up; empty when every step ran.
+    std::string stalledAt() const { return gaveUp_ ? steps_[next_].waitingFor : std::string(); }
+
+private:
+    static bool somethingOpen() {
+        return QApplication::activePopupWidget() || QApplication::activeModalWidget();
+    }
+
+    void tick() {
+        if (ticking_ || next_ >= steps_.size()) return;
+        ticking_ = true; // an action's key presses may run the event loop
+        if (!gaveUp_ && limit_.hasExpired(limitMs_)) gaveUp_ = true;
+        if (gaveUp_) {
+            // Not input: closing and rejecting reach the windows whatever filters input.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        } else if (steps_[next_].ready()) {
+            steps_[next_++].act();
+        }
+        ticking_ = false;
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    bool gaveUp_ = false;
+    bool ticking_ = false;
+    int limitMs_ = 0;
+    QElapsedTimer limit_;
+    QTimer poll_;
+};
+
+QString focusName() {
+    QWidget* widget = QApplication::focusWidget();
+    return widget ? widget->objectName() : QString();
+}
+
+// The file dialog's name field offers completions in a list of its own, a separate top-level
+// popup; while a command runs, keys meant for that list and for the dialog must reach them.
+TEST(WindowUnderX, TheFileDialogsCompletionListTakesKeysAndTheWindowAnswersAfterwards) {
+    TempHome home;
+    QString database, output;
+    ASSERT_TRUE(prepareEarlierRun(home, database, output));
+    DesktopSession session;
+    std::optional<int> exitCode;
+    QObject::connect(&session, &DesktopSession::finished, [&](int code) { exitCode = code; });
+    ASSERT_TRUE(startAndFocus(session));
+    Main& window = session.window();
+    const QByteArray optionsBefore = readBytes(home.optionsFile());
+
+    QPointer<QFileDialog> dialog;
+    QPointer<QMessageBox> box;
+    bool popupWasCompletion = false;
+    KeyScript script(
+        {{"the Output Location dialog",
+          [&] {
+              dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+              return dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+          },
+          [&] { focus(*dialog); }},
+         {"the keyboard in the dialog's name field",
+          [&] { return dialog && focusName() == QLatin1String("fileNameEdit"); },
+          [] { xdotool({"key", "slash"}); }},
+         {"the completion list",
+          [&] {
+              QWidget* popup = QApplication::activePopupWidget();
+              popupWasCompletion = popup && qobject_cast<QAbstractItemView*>(popup);
+              return popup != nullptr;
+          },
+          [] { xdotool({"key", "Escape"}); }},
+         {"the completion list to close on Escape",
+          [&] {
+              return !QApplication::activePopupWidget() &&
+                     QApplication::activeModalWidget() == dialog.data();
+          },
+          [] { xdotool({"key", "Escape"}); }},
+         {"the dialog to close on Escape and its message",
+          [&] {
+              box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+              return box && box->windowHandle() && box->windowHandle()->isExposed();
+          },
+          [&] {
+              if (focus(*box)) xdotool({"key", "Return"});
+          }},
+         {"the command to end", [&] { return !window.isRunningCommand(); }, [] {}}},
+        20000);
+    // File > Output Location, chosen with the keyboard.
+    ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Down", "Return"}));
+    ASSERT_TRUE(runUntil([&] { return script.done(); }, 40000));
+    EXPECT_EQ(script.stalledAt(), "");
+    EXPECT_TRUE(popupWasCompletion);
+    ASSERT_FALSE(window.isRunningCommand());
+    EXPECT_FALSE(exitCode.has_value());
+    EXPECT_TRUE(session.window().Notes()->toPlainText().endsWith(
+        QStringLiteral("Select export option from top menu\n----------\n")));
+    EXPECT_EQ(readBytes(home.optionsFile()), optionsBefore);
+
+    // The window takes keys again: an export chosen from its menu writes its file, Ctrl+Q quits.
+    ASSERT_TRUE(focus(window));
+    ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Right", "Right", "Down", "Return"}));
+    EXPECT_TRUE(runUntil(
+        [&] { return QFile::exists(output + "/FTDNA_Segments.csv") && !window.isRunningCommand(); },
+        20000));
+    ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+    EXPECT_TRUE(runUntil([&] { return exitCode.has_value(); }, 10000));
+    EXPECT_EQ(exitCode.value_or(-1), 0);
+}
+
+// The id of a shown window of that program whose title matches the pattern, once there is one.
+std::optional<QString> findWindow(qint64 pid, const QString& titlePattern) {
+    std::optional<QString> found;
+    runUntil(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                          titlePattern});
+            if (search.waitForFinished(5000) && search.exitCode() == 0) {
+                const QString id = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+                if (!id.isEmpty()) found = id.section(QLatin1Char('\n'), 0, 0);
+            }
+            return found.has_value();
+        },
+        20000);
+    return found;
+}
+
+// The program killed while Open Database shows its dialog: the next start must still find the
+// database the options named before.
+TEST(WindowUnderX, AKillWhileOpenDatabaseAsksKeepsTheEarlierOptions) {
+    TempHome home;
+    QString database, output;
+    ASSERT_TRUE(prepareEarlierRun(home, database, output));
+    const QByteArray optionsBefore = readBytes(home.optionsFile());
+
+    QProcess program;
+    program.start(QStringLiteral(KINLOOM_DESKTOP_EXE), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const std::optional<QString> main =
+        findWindow(program.processId(), QStringLiteral("^Kinloom DB Extract \\("));
+    ASSERT_TRUE(main.has_value()) << "the window did not open its database";
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", *main}));
+    // File > Open Database, chosen with the keyboard.
+    ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Return"}));
+    const std::optional<QString> dialog =
+        findWindow(program.processId(), QStringLiteral("^Open Kinloom Database$"));
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(dialog.has_value()) << "the open dialog did not appear";
+
+    EXPECT_EQ(readBytes(home.optionsFile()), optionsBefore);
+}
+
+// Counts the paints of the session's window that come after start-up has begun and before any
+// dialog is shown; filters nothing out. Installed on the application.
+class StartUpPaints : public QObject {
+public:
+    explicit StartUpPaints(DesktopSession& session) : session_(session) {
+        QObject::connect(&session, &DesktopSession::startupFinished, [this] { finished_ = true; });
+    }
+
+    int duringTheWait = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(receiver)) dialogShown_ = true;
+        if (event->type() == QEvent::Paint && receiver == session_.window().content() &&
+            session_.app().Options && !finished_ && !dialogShown_)
+            ++duringTheWait;
+        return false;
+    }
+
+private:
+    DesktopSession& session_;
+    bool finished_ = false;
+    bool dialogShown_ = false;
+};
+
+// Start-up waits for another program's lock on the database (up to five seconds); the window
+// must paint meanwhile instead of standing blank.
+TEST(WindowUnderX, StartUpPaintsTheWindowWhileTheDatabaseIsLocked) {
+    TempHome home;
+    QString database, output;
+    ASSERT_TRUE(prepareEarlierRun(home, database, output));
+    DatabaseLock lock(database);
+    ASSERT_TRUE(lock.take());
+
+    DesktopSession session;
+    std::optional<bool> started;
+    QObject::connect(&session, &DesktopSession::startupFinished, [&](bool ok) { started = ok; });
+    Main& window = session.window();
+    // Paints of the window once start-up has begun and before it shows any dialog: the failed
+    // open's message would be the first, so until then the open is still waiting.
+    StartUpPaints paints(session);
+    qApp->installEventFilter(&paints);
+    // The lock goes once the window has painted during the wait; a window that never paints
+    // meets the failed open instead.
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        if (paints.duringTheWait > 0) lock.release();
+    });
+    release.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    // The failed open's message and question are dismissed ("Quit").
+    const ModalDriver::Step dismiss = [](QWidget* dialog) {
+        if (auto* shown = qobject_cast<QDialog*>(dialog)) shown->reject();
+    };
+    ModalDriver dismissAll({dismiss, dismiss, dismiss});
+
+    session.start();
+    ASSERT_TRUE(runUntil([&] { return started.has_value(); }, 30000));
+    qApp->removeEventFilter(&paints);
+    const qint64 startUpMs = clock.elapsed();
+
+    EXPECT_GT(paints.duringTheWait, 0);
+    EXPECT_TRUE(*started);
+    EXPECT_TRUE(session.app().isConnected());
+    EXPECT_LT(startUpMs, Connection::BusyTimeoutMs) << "the open waited for the whole timeout";
+    EXPECT_TRUE(window.windowHandle() && window.windowHandle()->isExposed());
 }
 
 } // namespace
