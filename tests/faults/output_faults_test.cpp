@@ -138,7 +138,9 @@ TEST_F(OutputFaults, FullDiskMessagesNameTheExportFileAndTheReason) {
     const auto before = snapshot(outDir);
     const ToolResult split =
         extract({"--db", largerDb, "--out", outDir, "--split-lines", "300", "FTDNA_Relatives"});
-    EXPECT_NE(split.exitCode, 0);
+    EXPECT_EQ(split.exitCode, 1);
+    EXPECT_TRUE(split.out.endsWith("FTDNA_Relatives.csv not written\n----------\n"))
+        << split.out.toStdString();
     EXPECT_TRUE(split.err.contains(filePath("FTDNA_Relatives.csv") + ": No space left on device"))
         << split.err.toStdString();
     EXPECT_FALSE(split.err.contains(temporaryName)) << split.err.toStdString();
@@ -150,8 +152,9 @@ TEST_F(OutputFaults, FullDiskMessagesNameTheExportFileAndTheReason) {
     writeSampleDatabase(dbPath);
     open(Front::Desktop);
     const auto nearlyFull = snapshot(outDir);
-    run("GedMatchICWs");
-    EXPECT_FALSE(logText.contains(QRegularExpression("[0-9] written"))) << logText.toStdString();
+    EXPECT_TRUE(run("GedMatchICWs"));
+    EXPECT_TRUE(logText.endsWith("GedMatch_ICWs.csv not written\n----------\n"))
+        << logText.toStdString();
     EXPECT_TRUE(lastMessage().contains("GedMatch_ICWs.csv")) << lastMessage().toStdString();
     EXPECT_TRUE(lastMessage().endsWith("No space left on device")) << lastMessage().toStdString();
     EXPECT_FALSE(lastMessage().contains(temporaryName)) << lastMessage().toStdString();
