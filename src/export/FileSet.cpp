@@ -82,11 +82,10 @@ void move(const QString& from, const QString& to, const QString& named, const ch
     if (!::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
                        reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(what, named,
-             QString::fromStdString(std::system_category().message(int(::GetLastError()))));
+        fail(what, named, qt_error_string(int(::GetLastError())));
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        fail(what, named, QString::fromStdString(std::generic_category().message(errno)));
+        fail(what, named, qt_error_string(errno));
 #endif
 }
 

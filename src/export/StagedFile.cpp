@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
-#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -64,7 +63,7 @@ void StagedFile::finish() {
     if (!file_) return;
 #ifdef Q_OS_UNIX
     if (::fsync(file_->handle()) != 0)
-        fail("Could not save", QString::fromStdString(std::generic_category().message(errno)));
+        fail("Could not save", qt_error_string(errno));
 #else
     if (!file_->flush()) fail("Could not save", file_->errorString());
 #endif
