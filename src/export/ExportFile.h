@@ -1,8 +1,8 @@
 #pragma once
 
 #include "export/ExportOutput.h"
+#include "export/StagedFile.h"
 
-#include <QSaveFile>
 #include <QString>
 #include <functional>
 
@@ -13,8 +13,10 @@ class UserInterface;
 namespace kinloom::exports {
 
 // An export file that appears whole or not at all: it is written into a temporary file beside
-// the target and put in place of any earlier file only by commit(). Dropped without commit (a
-// failed export), it leaves the earlier file as it was and no partial file.
+// the target and put in place of what stood at that name (a link is replaced, never followed)
+// only by commit(), which also removes the parts an earlier split run of the export left there.
+// Dropped without commit (a failed export), it leaves the earlier files as they were and no
+// partial file.
 class ExportFile : public ExportOutput {
 public:
     // Called with a message when a newly created file cannot be given its rights.
@@ -24,20 +26,17 @@ public:
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
-    QIODevice& device() override { return file_; }
+    QIODevice& device() override { return file_.device(); }
     const QString& path() const { return path_; }
+    // Writes the file through to the disk and closes it; commit() does it when not done before.
+    // Throws FileError.
+    void finish() { file_.finish(); }
     void commit() override; // throws FileError
-
-    // Where no anonymous temporary file can be made (FAT, network and many synchronised folders)
-    // the temporary file is "<file>.XXXXXX" beside the target, and a run that was killed leaves
-    // it behind. Removes those of this target's name, and only those.
-    static void removeStaleTemporaryFiles(const QString& path);
 
 private:
     QString path_;
     Complaint complain_;
-    QSaveFile file_;
-    bool existed_ = false;
+    StagedFile file_;
 };
 
 // The factory the programs use: ExportFile, complaints shown through complain.

@@ -4,6 +4,7 @@
 #include "app/Errors.h"
 #include "db/DatabaseError.h"
 #include "export/ExportFile.h"
+#include "export/FileSet.h"
 #include "export/PartFiles.h"
 
 #include <QBuffer>
@@ -122,20 +123,16 @@ private:
         // the data: an earlier file stays. Only a real empty result leaves an empty file.
         Outcome outcome{Result::NothingFound, {}, {}};
         if (!failed && plan_.emptyResultLeavesEmptyFile) {
-            const QString folder = outputFolder();
-            std::shared_ptr<ExportOutput> output = context_.openOutput(targetPath(folder));
-            // An empty file is a single part: no part of an earlier split run stays beside it.
-            outcome.putInPlace = [output, folder, stem = command_.stem(),
-                                  parted = context_.splitLines.has_value()] {
-                output->commit();
-                if (parted) PartFiles::removeParts(folder, stem, 0);
-            };
+            std::shared_ptr<ExportOutput> output =
+                context_.openOutput(targetPath(preparedFolder()));
+            // The file's put-in-place removes the parts an earlier split run of the export left.
+            outcome.putInPlace = [output] { output->commit(); };
         }
         return outcome;
     }
 
     Outcome writeFile(RowSet& rows) {
-        std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(outputFolder()));
+        std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(preparedFolder()));
         CsvWriter out(output->device(), command_.fileName());
         writeHeader(out);
         if (!writeRows(rows, out, [] {})) return {};
@@ -156,9 +153,10 @@ private:
             writeHeader(out);
             out.flush();
         }
-        auto parts = std::make_shared<PartFiles>(outputFolder(), command_.stem(), header, limit,
+        const QString folder = preparedFolder();
+        targetPath(folder);
+        auto parts = std::make_shared<PartFiles>(folder, command_.stem(), header, limit,
                                                  shownTo(context_.ui));
-        targetPath(outputFolder());
         QByteArray row;
         QBuffer device(&row);
         device.open(QIODevice::WriteOnly);
@@ -170,6 +168,7 @@ private:
             device.seek(0);
         });
         if (!written) return {};
+        parts->finish(); // the last part is on the disk before its turn to be put in place
         return {Result::Written, [parts] { parts->commit(); }, parts->parts()};
     }
 
@@ -206,6 +205,17 @@ private:
     }
 
     QString outputFolder() const { return context_.outputFolder(); }
+
+    // The folder the export's files go to, where a run killed while it put this export's files
+    // in place is first undone, so that the new files replace one complete earlier set.
+    QString preparedFolder() {
+        const QString folder = outputFolder();
+        if (restoreFileSet(folder, command_.stem()))
+            context_.log.append(QStringLiteral("Restored the earlier files of ") +
+                                command_.fileName() + QStringLiteral(" after an interrupted run") +
+                                nativeEol());
+        return folder;
+    }
 
     void writeRow(RowWriter& writer, const RowSet& row, CsvWriter& out) {
         ++read_;

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "export/ExportFile.h"
+#include "export/StagedFile.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QTemporaryFile;
 
 namespace kinloom::exports {
 
@@ -21,10 +20,11 @@ qint64 countRecords(const QByteArray& bytes);
 // would carry a part past the limit begins the next part, so a walked tree (one row) is never
 // cut, and a part exceeds the limit only when one row alone has more records.
 //
-// Parts are written into temporary files beside the targets and put in place together by
-// commit(): a single part as "<stem>.csv", exactly the file an export without parts writes,
-// several as "<stem>_1.csv", "<stem>_2.csv", ... Dropped without commit (a stopped or failed
-// export), it leaves every earlier file as it was and no temporary file.
+// Parts are written into temporary files beside the targets, each closed once it is complete
+// (an export of thousands of parts holds one file open), and put in place together by commit():
+// a single part as "<stem>.csv", exactly the file an export without parts writes, several as
+// "<stem>_1.csv", "<stem>_2.csv", ... Dropped without commit (a stopped or failed export), it
+// leaves every earlier file as it was and no temporary file.
 class PartFiles {
 public:
     struct Part {
@@ -45,18 +45,23 @@ public:
     // The files commit() will put in place, in order.
     std::vector<Part> parts() const;
 
-    // Puts the parts in place, then removes what an earlier run of the other shape (or with more
-    // parts) left: "<stem>.csv" after a split, every "<stem>_<n>.csv" after a single part.
-    // Throws FileError.
+    // Writes the last part through to the disk and closes it; commit() does it when not done
+    // before. Throws FileError.
+    void finish();
+
+    // Puts the parts in place of every file the export has in the folder (the whole file, the
+    // parts of an earlier run), as one step: after a failure the earlier files are all there as
+    // they were. Throws FileError.
     void commit();
 
-    // Removes "<stem>_<n>.csv" for every n greater than keep.
-    static void removeParts(const QString& folder, const QString& stem, qint64 keep);
-
 private:
-    struct Staged;
+    struct Finished {
+        QString temporaryPath;
+        qint64 records = 0;
+    };
     QString wholeFile() const; // the file the export is when written whole: "<stem>.csv"
     void startPart();
+    void finishPart();
     void flushPending();
 
     QString folder_;
@@ -64,8 +69,11 @@ private:
     QByteArray header_;
     qint64 limit_;
     Complaint complain_;
-    std::vector<std::unique_ptr<Staged>> parts_;
+    std::vector<Finished> finished_;      // closed parts, in order
+    std::unique_ptr<StagedFile> current_; // the part being written, until finished
+    qint64 currentRecords_ = 0;
     QByteArray pending_; // bytes of the current part not yet handed to its file
+    bool committed_ = false;
 };
 
 } // namespace kinloom::exports

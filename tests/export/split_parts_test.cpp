@@ -143,8 +143,10 @@ TEST_F(SplitParts, WhatAnEarlierRunOfTheOtherShapeLeftIsRemoved) {
     fill(segmentRows(6));
     open();
     // Foreign names that merely look alike stay.
-    const QStringList strangers = {"FTDNA_Segments_x.csv", "FTDNA_Segments_0.csv",
-                                   "FTDNA_Segments_1.csv.bak", "FTDNA_Segments_ICWs_1.csv"};
+    const QStringList strangers = {
+        "FTDNA_Segments_x.csv",     "FTDNA_Segments_0.csv",
+        "FTDNA_Segments_1.csv.bak", "FTDNA_Segments_ICWs_1.csv",
+        "FTDNA_Segments_02.csv",    "FTDNA_Segments_99999999999999999999999.csv"};
     for (const QString& name : strangers)
         ASSERT_TRUE(writeFile(filePath(name), "earlier\n"));
     ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "earlier\n"));

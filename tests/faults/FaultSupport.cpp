@@ -263,8 +263,8 @@ QStringList dumpOriginalColumns(const QString& original, const QString& current)
 
 // --- the command-line tool
 
-ToolResult extract(const QStringList& arguments) {
-    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
+ToolResult extract(const QStringList& arguments, const std::function<void(QProcess&)>& prepare) {
+    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments, prepare);
 }
 
 // --- FaultFixture

@@ -78,8 +78,9 @@ QStringList dumpOriginalColumns(const QString& original, const QString& current)
 
 // --- the command-line tool
 
-// Runs the real kinloom-extract, as a script would.
-ToolResult extract(const QStringList& arguments);
+// Runs the real kinloom-extract, as a script would; prepare as runTool takes it.
+ToolResult extract(const QStringList& arguments,
+                   const std::function<void(QProcess&)>& prepare = {});
 
 // --- the application
 

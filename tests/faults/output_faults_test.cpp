@@ -123,5 +123,43 @@ TEST_F(OutputFaults, FullDiskKeepsTheEarlierFilesAndLeavesNoPartialFile) {
     EXPECT_FALSE(app->quitRequested());
 }
 
+// A disk that fills while the parts of a split export are written, or that has room for less
+// than the whole file when it is saved: the message names the export file, never a temporary
+// name, and gives the system's reason.
+TEST_F(OutputFaults, FullDiskMessagesNameTheExportFileAndTheReason) {
+    QString whyNot;
+    const auto disk = SmallDisk::mount(outDir, "64k", whyNot);
+    if (!disk) GTEST_SKIP() << whyNot.toStdString();
+    const QRegularExpression temporaryName("\\.csv\\.[A-Za-z0-9]{6}");
+
+    const QString largerDb = home.makeFolder("larger") + "/Kinloom.db";
+    writeSampleDatabase(largerDb, 4);
+    writeBytes(filePath("FTDNA_Relatives_1.csv"), "the earlier good part\n");
+    const auto before = snapshot(outDir);
+    const ToolResult split =
+        extract({"--db", largerDb, "--out", outDir, "--split-lines", "300", "FTDNA_Relatives"});
+    EXPECT_EQ(split.exitCode, 1);
+    EXPECT_TRUE(split.out.endsWith("FTDNA_Relatives.csv not written\n----------\n"))
+        << split.out.toStdString();
+    EXPECT_TRUE(split.err.contains(filePath("FTDNA_Relatives.csv") + ": No space left on device"))
+        << split.err.toStdString();
+    EXPECT_FALSE(split.err.contains(temporaryName)) << split.err.toStdString();
+    EXPECT_EQ(snapshot(outDir), before);
+
+    // Nearly full: the whole file (about 14 KB) fits in the program's buffers but not on the
+    // disk, so the disk is found full only when the file is saved.
+    writeBytes(filePath("filler"), QByteArray(56 * 1024, 'x'));
+    writeSampleDatabase(dbPath);
+    open(Front::Desktop);
+    const auto nearlyFull = snapshot(outDir);
+    EXPECT_TRUE(run("GedMatchICWs"));
+    EXPECT_TRUE(logText.endsWith("GedMatch_ICWs.csv not written\n----------\n"))
+        << logText.toStdString();
+    EXPECT_TRUE(lastMessage().contains("GedMatch_ICWs.csv")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().endsWith("No space left on device")) << lastMessage().toStdString();
+    EXPECT_FALSE(lastMessage().contains(temporaryName)) << lastMessage().toStdString();
+    EXPECT_EQ(snapshot(outDir), nearlyFull);
+}
+
 } // namespace
 } // namespace kinloom::testing

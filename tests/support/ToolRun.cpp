@@ -5,8 +5,10 @@
 
 namespace kinloom::testing {
 
-ToolResult runTool(const QString& program, const QStringList& arguments) {
+ToolResult runTool(const QString& program, const QStringList& arguments,
+                   const std::function<void(QProcess&)>& prepare) {
     QProcess process;
+    if (prepare) prepare(process);
     process.start(program, arguments);
     const bool finished = process.waitForFinished(60000);
     EXPECT_TRUE(finished) << program.toStdString() << " did not finish within a minute";

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QProcess;
 
 namespace kinloom::testing {
 
@@ -13,6 +16,9 @@ struct ToolResult {
 };
 
 // Runs a program as a script would, waiting up to a minute for it to finish.
-ToolResult runTool(const QString& program, const QStringList& arguments);
+// prepare, when given, sets the process up before it starts (its environment, limits for the
+// child).
+ToolResult runTool(const QString& program, const QStringList& arguments,
+                   const std::function<void(QProcess&)>& prepare = {});
 
 } // namespace kinloom::testing

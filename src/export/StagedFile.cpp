@@ -1,0 +1,100 @@
+#include "export/StagedFile.h"
+
+#include "app/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace kinloom::exports {
+
+namespace {
+// As many tries as it takes to find a free name in any folder that is not full of such names.
+constexpr int NameAttempts = 100;
+
+// Something stands at the path: a file, a folder, or a link, even one that leads nowhere.
+bool taken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+} // namespace
+
+StagedFile::StagedFile(QString target) : target_(std::move(target)) {
+    using P = QFileDevice::Permission;
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        temporary_ = target_ + QLatin1Char('.') + randomSuffix();
+        file_ = std::make_unique<QFile>(temporary_);
+        // NewOnly never opens what stands at the name already, a link included.
+        if (file_->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                        P::ReadOwner | P::WriteOwner))
+            return;
+        if (!taken(temporary_)) break;
+    }
+    const QString reason = file_->errorString();
+    file_.reset();
+    released_ = true; // nothing was made
+    fail("Could not create", reason);
+}
+
+StagedFile::~StagedFile() {
+    file_.reset();
+    if (!released_) QFile::remove(temporary_);
+}
+
+void StagedFile::write(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    // A short write is no error yet: the next call meets the fault and says why.
+    while (left > 0) {
+        const qint64 written = file_->write(data, left);
+        if (written <= 0) fail("Could not write", file_->errorString());
+        data += written;
+        left -= written;
+    }
+}
+
+void StagedFile::finish() {
+    if (!file_) return;
+#ifdef Q_OS_UNIX
+    if (::fsync(file_->handle()) != 0)
+        fail("Could not save", qt_error_string(errno));
+#else
+    if (!file_->flush()) fail("Could not save", file_->errorString());
+#endif
+    file_->close();
+    file_.reset();
+}
+
+QString StagedFile::randomSuffix() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix(6, QLatin1Char('0'));
+    for (QChar& c : suffix)
+        c = QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return suffix;
+}
+
+void StagedFile::removeStale(const QString& target) {
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const QDir dir = info.absoluteDir();
+    const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(name) +
+                                 QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QStringList candidates = dir.entryList({name + QStringLiteral(".??????")},
+                                                 QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& candidate : candidates)
+        if (own.match(candidate).hasMatch()) QFile::remove(dir.filePath(candidate));
+}
+
+void StagedFile::fail(const char* what, const QString& reason) const {
+    throw FileError(
+        (QLatin1String(what) + QLatin1Char(' ') + target_ + QStringLiteral(": ") + reason)
+            .toStdString());
+}
+
+} // namespace kinloom::exports
