@@ -156,9 +156,10 @@ private:
             writeHeader(out);
             out.flush();
         }
-        auto parts = std::make_shared<PartFiles>(outputFolder(), command_.stem(), header, limit,
+        const QString folder = outputFolder();
+        targetPath(folder);
+        auto parts = std::make_shared<PartFiles>(folder, command_.stem(), header, limit,
                                                  shownTo(context_.ui));
-        targetPath(outputFolder());
         QByteArray row;
         QBuffer device(&row);
         device.open(QIODevice::WriteOnly);
