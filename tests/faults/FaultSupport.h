@@ -68,10 +68,6 @@ void writeSampleDatabase(const QString& path, int scale = 1);
 // A digest of every row of every table, exact to the byte (types included), for before/after
 // comparisons of large databases.
 QByteArray rowsDigest(const QString& path);
-// Overwrites one page of the database with zeros: SQLite then finds it malformed when it reads it.
-void damagePage(const QString& db, int page);
-// The middle leaf page of a table or index; 0 when it has none.
-int middleLeafPage(const QString& db, const QString& name);
 // Every row of every table of the original's tables, read through the original's columns only (a
 // column that the schema steps added later is left out), for before/after comparisons.
 QStringList dumpOriginalColumns(const QString& original, const QString& current);

@@ -82,4 +82,21 @@ QStringList dumpAllRows(const QString& path) {
     return all;
 }
 
+void damagePage(const QString& db, int page) {
+    const int pageSize = queryRows(db, "pragma page_size").value(0).toInt();
+    ASSERT_GT(pageSize, 0);
+    QFile file(db);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
+}
+
+int middleLeafPage(const QString& db, const QString& name) {
+    const QStringList pages =
+        queryRows(db, QString("select pageno from dbstat where name = '%1' and pagetype = 'leaf' "
+                              "order by pageno")
+                          .arg(name));
+    return pages.isEmpty() ? 0 : pages[pages.size() / 2].toInt();
+}
+
 } // namespace kinloom::testing

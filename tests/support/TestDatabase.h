@@ -13,5 +13,9 @@ void runSql(const QString& path, const QString& sql);
 QStringList queryRows(const QString& path, const QString& sql);
 // Every row of every table (sorted by table name, in rowid order), for before/after comparisons.
 QStringList dumpAllRows(const QString& path);
+// Overwrites one page of the database with zeros: SQLite then finds it malformed when it reads it.
+void damagePage(const QString& db, int page);
+// The middle leaf page of a table or index; 0 when it has none.
+int middleLeafPage(const QString& db, const QString& name);
 
 } // namespace kinloom::testing
