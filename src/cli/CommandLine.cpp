@@ -1,5 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include "cli/NearestName.h"
+
+#include <QRegularExpression>
 #include <limits>
 
 namespace kinloom::cli {
@@ -20,15 +23,42 @@ bool takeValue(const QStringList& args, qsizetype& i, const QString& option, QSt
     if (value.isEmpty()) throw UsageError((option + QStringLiteral(" needs a value")).toStdString());
     return true;
 }
-// A whole number from 1 to most, for an option that counts something.
+// A whole number from 1 to most, for an option that counts something. The message says which
+// bound was missed rather than the whole range, which for a 64-bit limit reads as noise.
 qint64 positiveNumber(const QString& option, const QString& value, qint64 most) {
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    const auto refuse = [&](const QString& what) {
+        return UsageError(
+            (option + QLatin1Char(' ') + what + QStringLiteral(", not ") + value).toStdString());
+    };
+    if (!wholeNumber.match(value).hasMatch()) throw refuse(QStringLiteral("needs a whole number"));
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
-    if (!ok || number < 1 || number > most)
-        throw UsageError((option + QStringLiteral(" needs a whole number from 1 to ") +
-                          QString::number(most) + QStringLiteral(", not ") + value)
-                             .toStdString());
+    if ((ok && number < 1) || (!ok && value.startsWith(QLatin1Char('-'))))
+        throw refuse(QStringLiteral("must be at least 1"));
+    if (!ok || number > most)
+        throw refuse(QStringLiteral("must be at most ") + QString::number(most));
     return number;
+}
+
+// An export named on the command line: its file stem or menu item name, with or without
+// ".csv", letter case ignored.
+const exports::ExportCommand* namedExport(const QString& name) {
+    static const QString extension = QStringLiteral(".csv");
+    if (const auto* command = exports::findExport(name)) return command;
+    if (name.endsWith(extension, Qt::CaseInsensitive))
+        return exports::findExport(name.chopped(extension.size()));
+    return nullptr;
+}
+
+UsageError unknownExport(const QString& name) {
+    QStringList names{QStringLiteral("all")};
+    for (const auto& command : exports::catalog())
+        names << command.stem();
+    QString message = QStringLiteral("Unknown export ") + name;
+    if (const auto nearest = nearestName(name, names))
+        message += QStringLiteral("; did you mean ") + *nearest + QLatin1Char('?');
+    return UsageError(message.toStdString());
 }
 } // namespace
 
@@ -65,8 +95,8 @@ Invocation parseArguments(const QStringList& args) {
         return run;
     }
     for (const QString& name : names) {
-        const exports::ExportCommand* command = exports::findExport(name);
-        if (!command) throw UsageError(("Unknown export " + name).toStdString());
+        const exports::ExportCommand* command = namedExport(name);
+        if (!command) throw unknownExport(name);
         run.exports.push_back(command);
     }
     return run;
@@ -82,8 +112,8 @@ QString helpText() {
         "added as the desktop program adds them. DIR is created when missing. No options file is\n"
         "read or written.\n"
         "\n"
-        "NAME is an export's file name without \".csv\" (letter case ignored); none, or \"all\",\n"
-        "runs every export in menu order:\n");
+        "NAME is an export's file name, with or without \".csv\" (letter case ignored); none, or\n"
+        "\"all\", runs every export in menu order:\n");
     for (const auto& command : exports::catalog())
         text += QStringLiteral("  ") + command.fileName().chopped(4) + QLatin1Char('\n');
     text += QStringLiteral(

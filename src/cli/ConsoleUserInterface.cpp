@@ -2,6 +2,9 @@
 
 #include "app/App.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kinloom::cli {
 
 void ConsoleUserInterface::print(const QString& text) {
@@ -17,7 +20,21 @@ void ConsoleUserInterface::print(const QString& text) {
 
 void ConsoleUserInterface::showMessage(const QString& message, const QString& explanation) {
     messageShown_ = true;
-    print(explanation.isEmpty() ? message : message + QLatin1Char('\n') + explanation);
+    const QString text =
+        explanation.isEmpty() ? message : message + QLatin1Char('\n') + explanation;
+    print(opening_ ? oneLine(text) : text);
+}
+
+// A database refused while it opens is told on one line, after the program's name and the path:
+// a line that only names the file again is left out, and the others are joined.
+QString ConsoleUserInterface::oneLine(const QString& text) const {
+    const QString path = QDir::toNativeSeparators(QFileInfo(database_).absoluteFilePath());
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && trimmed != database_ && trimmed != path) kept << trimmed;
+    }
+    return kept.join(QLatin1Char(' '));
 }
 
 Answer ConsoleUserInterface::ask(const Question& question) {

@@ -32,6 +32,7 @@ public:
 
 private:
     void print(const QString& text);
+    QString oneLine(const QString& text) const;
     std::FILE* errors_;
     QString database_;
     bool opening_ = false;

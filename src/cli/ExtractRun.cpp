@@ -4,12 +4,14 @@
 #include "cli/CommandLine.h"
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
+#include "cli/MadeFolder.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemNames.h"
 #include "db/CloseUpkeep.h"
 #include "export/AppExports.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
@@ -22,6 +24,14 @@ void printTo(std::FILE* stream, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stream);
     std::fflush(stream);
+}
+
+// Why a database path names no file to open, in the words of the system where it has them.
+QString whyNoFile(const QString& path) {
+    if (QFileInfo(path).isDir()) return QStringLiteral("Is a directory");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    return QStringLiteral("Not a regular file");
 }
 
 int usageFailure(const QString& message) {
@@ -75,11 +85,17 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     }
 
     const QFileInfo database(run.database);
-    if (!database.exists() || !database.isFile())
-        return usageFailure(QStringLiteral("No database file at ") + run.database);
+    if (!database.exists() || !database.isFile()) {
+        // Named as the user gave it, with the reason, as other tools report a missing file.
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database + QStringLiteral(": ") +
+                            whyNoFile(run.database) + QLatin1Char('\n'));
+        return UsageFailure;
+    }
     // A folder that cannot be made (no right, a file in the way) is a file error, like a folder
-    // that exists but cannot be written.
-    if (!QDir().mkpath(run.outputFolder) || !QFileInfo(run.outputFolder).isDir()) {
+    // that exists but cannot be written. What is made is taken back when the database is refused.
+    MadeFolder madeFolder;
+    if (!madeFolder.make(run.outputFolder)) {
+        madeFolder.takeBack();
         printTo(stderr, QStringLiteral("kinloom-extract: Cannot create the output folder ") +
                             run.outputFolder + QLatin1Char('\n'));
         return Failure;
@@ -98,9 +114,13 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
 
     bool opened = false;
     ui.setDatabase(run.database, true);
-    if (!app.RunGuarded([&] { opened = app.OpenDatabase(); })) return Failure;
+    if (!app.RunGuarded([&] { opened = app.OpenDatabase(); })) {
+        madeFolder.takeBack();
+        return Failure;
+    }
     ui.setDatabase(run.database, false);
     if (!opened) {
+        madeFolder.takeBack();
         if (!ui.messageShown())
             printTo(stderr, QStringLiteral("kinloom-extract: Unable to open database ") +
                                 run.database + QLatin1Char('\n'));

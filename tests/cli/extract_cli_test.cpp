@@ -2,10 +2,12 @@
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "ToolRun.h"
+#include "cli/NearestName.h"
 #include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,108 @@ TEST_F(ExtractCli, UsageErrorsExitWithTwoAndCreateNothing) {
     EXPECT_TRUE(help.out.contains("MyHeritage_Trees"));
     EXPECT_TRUE(help.out.contains("--split-lines N"));
     EXPECT_TRUE(help.out.contains("--jobs N"));
+}
+
+// What the tool says when it cannot run, as exactly as a user reads it, and that a refused run
+// leaves no output folder behind.
+TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
+    const QString empty = home.home() + "/empty.db";
+    const QString garbage = home.home() + "/garbage.db";
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QFile junk(garbage);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+    }
+    const QString deeper = out + "/new/deeper";
+    const QString tryHelp = "\nTry kinloom-extract --help.\n";
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {{"--db", db, "--out", deeper, "FTDNA_Segmnts"},
+         2,
+         "kinloom-extract: Unknown export FTDNA_Segmnts; did you mean FTDNA_Segments?" + tryHelp},
+        {{"--db", db, "--out", deeper, "ftdna_icw"},
+         2,
+         "kinloom-extract: Unknown export ftdna_icw; did you mean FTDNA_ICWs?" + tryHelp},
+        {{"--db", db, "--out", deeper, "Other_Trees", "Segments"},
+         2,
+         "kinloom-extract: Unknown export Segments" + tryHelp},
+        {{"--db", db, "--out", deeper, "--split-lines", "0"},
+         2,
+         "kinloom-extract: --split-lines must be at least 1, not 0" + tryHelp},
+        {{"--db", db, "--out", deeper, "--split-lines=-3"},
+         2,
+         "kinloom-extract: --split-lines must be at least 1, not -3" + tryHelp},
+        {{"--db", db, "--out", deeper, "--split-lines", "ten"},
+         2,
+         "kinloom-extract: --split-lines needs a whole number, not ten" + tryHelp},
+        {{"--db", db, "--out", deeper, "--jobs", "65"},
+         2,
+         "kinloom-extract: --jobs must be at most 64, not 65" + tryHelp},
+        // A missing database is named as given, with the system's reason, as GNU tools do.
+        {{"--db", "nosuch.db", "--out", deeper},
+         2,
+         "kinloom-extract: nosuch.db: No such file or directory\n"},
+        {{"--db", home.home(), "--out", deeper},
+         2,
+         "kinloom-extract: " + home.home() + ": Is a directory\n"},
+        // Refused when opened: one line each.
+        {{"--db", empty, "--out", deeper},
+         1,
+         "kinloom-extract: " + empty + ": The file is empty: it is not a Kinloom database.\n"},
+        {{"--db", garbage, "--out", deeper},
+         1,
+         "kinloom-extract: " + garbage + ": file is not a database\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolResult result = runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), c.arguments,
+                                          [&](QProcess& p) { p.setWorkingDirectory(home.home()); });
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // A folder that was there stays; only what the refused run made goes.
+    ASSERT_TRUE(QDir().mkpath(out));
+    EXPECT_EQ(extract({"--db", garbage, "--out", deeper}).exitCode, 1);
+    EXPECT_TRUE(QFileInfo(out).isDir());
+    EXPECT_FALSE(QFileInfo::exists(out + "/new"));
+}
+
+TEST(NearestName, IsOfferedOnlyWhenNearAndUnambiguous) {
+    const QStringList names = {"all", "FTDNA_Segments", "FTDNA_ICWs", "Other_Trees", "Other_ICWs"};
+    const struct {
+        const char* typed;
+        std::optional<QString> nearest;
+    } cases[] = {
+        {"FTDNA_Segmnts", "FTDNA_Segments"}, // a letter left out
+        {"ftdna_segemnts", "FTDNA_Segments"}, // neighbours swapped, another letter case
+        {"FTDNA-Segmants", "FTDNA_Segments"},
+        {"Other_Tree", "Other_Trees"},
+        {"al", "all"},
+        {"Segments", std::nullopt}, // too far from every name
+        {"Other_XXXXs", std::nullopt},
+        {"Other_ICW", "Other_ICWs"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::nearestName(c.typed, names), c.nearest) << c.typed;
+    // Two names equally near: neither is suggested.
+    EXPECT_EQ(cli::nearestName("Kit_B", {"Kit_A", "Kit_C"}), std::nullopt);
+    EXPECT_EQ(cli::editDistance("abcdef", "ABDCEF"), 1);
+    EXPECT_EQ(cli::editDistance("", "abc"), 3);
+}
+
+TEST_F(ExtractCli, AnExportIsNamedWithOrWithoutItsFileExtension) {
+    const ToolResult result =
+        extract({"--db", db, "--out", out, "ftdna_SEGMENTS.CSV", "Other_Trees.csv"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, "Writing to FTDNA_Segments.csv \nNo FTDNA Segments found\n----------\n"
+                          "Writing to Other_Trees.csv \nNo Other Trees found\n----------\n");
 }
 
 TEST_F(ExtractCli, PrintsExactlyTheStatusLogAndWritesTheFiles) {

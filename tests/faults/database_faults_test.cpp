@@ -48,7 +48,7 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
         int toolExit;
         QString toolError;
     } cases[] = {
-        {"deleted", std::nullopt, {}, kStartQuestion, 2, "No database file at "},
+        {"deleted", std::nullopt, {}, kStartQuestion, 2, "Kinloom.db: No such file or directory"},
         {"garbage",
          garbage(64 * 1024),
          {"file is not a database"},

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kinloom::cli {
+
+// A folder made with the parents it lacked, which can be taken back: a run that ends before
+// writing anything leaves the file system as it found it.
+class MadeFolder {
+public:
+    // Makes the folder and its missing parents; false when it is not a folder afterwards.
+    bool make(const QString& path);
+    // Removes the folders make() created, deepest first, each only while it is empty.
+    void takeBack();
+
+private:
+    QStringList made_; // deepest first
+};
+
+} // namespace kinloom::cli
