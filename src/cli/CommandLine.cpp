@@ -73,6 +73,8 @@ Invocation parseArguments(const QStringList& args) {
                 optionsEnded = true;
             } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
                 run.help = true;
+            } else if (arg == QLatin1String("--version")) {
+                run.version = true;
             } else if (QString value; takeValue(args, i, QStringLiteral("--split-lines"), value)) {
                 run.splitLines = positiveNumber(QStringLiteral("--split-lines"), value,
                                                 std::numeric_limits<qint64>::max());
@@ -86,7 +88,7 @@ Invocation parseArguments(const QStringList& args) {
         }
         names << arg;
     }
-    if (run.help) return run;
+    if (run.help || run.version) return run;
     if (run.database.isEmpty()) throw UsageError("Missing --db FILE");
     if (run.outputFolder.isEmpty()) throw UsageError("Missing --out DIR");
 
@@ -133,6 +135,7 @@ QString helpText() {
         "                     (default: one per processor core; 1 runs them one after another).\n"
         "                     The output, the files and the exit status are the same for every N.\n"
         "  --help             this text\n"
+        "  --version          the program's version and licence\n"
         "\n"
         "Example: every export, files of at most 100000 records, two at a time:\n"
         "  kinloom-extract --db Kinloom.db --out exports --split-lines 100000 --jobs 2\n"

@@ -15,6 +15,7 @@ inline constexpr int MostJobs = 64;
 
 struct Invocation {
     bool help = false;
+    bool version = false;
     QString database;
     QString outputFolder;
     std::vector<const exports::ExportCommand*> exports; // in the order they run

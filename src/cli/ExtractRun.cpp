@@ -1,6 +1,7 @@
 #include "cli/ExtractRun.h"
 
 #include "app/App.h"
+#include "app/ProgramVersion.h"
 #include "cli/CommandLine.h"
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
@@ -72,6 +73,10 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     }
     if (run.help) {
         printTo(stdout, helpText());
+        return Success;
+    }
+    if (run.version) {
+        printTo(stdout, versionText(QStringLiteral("kinloom-extract")));
         return Success;
     }
 

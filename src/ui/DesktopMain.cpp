@@ -1,3 +1,4 @@
+#include "app/ProgramVersion.h"
 #include "db/PageCacheMemory.h"
 #include "ui/DesktopSession.h"
 #include "ui/KinloomApplication.h"
@@ -5,9 +6,18 @@
 
 #include <QtGlobal>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     kinloom::reservePageCacheMemory(); // before anything opens a database
+    // Answered before anything needs a display, so that it works on a machine without one.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(
+                kinloom::versionText(QStringLiteral("kinloom-db-extract")).toUtf8().constData(),
+                stdout);
+            return 0;
+        }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display Qt aborts inside QApplication; say plainly what is missing instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
