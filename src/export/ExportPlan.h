@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace kinloom::exports {
 
@@ -52,6 +53,10 @@ struct ExportPlan {
     bool endsDotLine = false;
     // A query that counts the rows cheaply, for the progress hook's total; empty: not known.
     QString countQuery = {};
+    // Where a file is written in parts, consecutive rows with the same value in this column
+    // (compared byte for byte) go to one part: a part never begins between them. Empty: each row
+    // stands alone, as a walked tree does, whose lines one row writes.
+    std::string_view keepTogether = {};
 };
 
 } // namespace kinloom::exports

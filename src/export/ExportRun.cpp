@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace kinloom::exports {
 
@@ -144,6 +146,7 @@ private:
 
     // Each row is written on its own into memory, where its records are counted, and then goes
     // to the part it fits in. This costs a copy per row, which the path without parts never pays.
+    // Rows the plan keeps together are gathered first and go to their part as one.
     Outcome writeParts(RowSet& rows, qint64 limit) {
         QByteArray header;
         {
@@ -161,13 +164,35 @@ private:
         QBuffer device(&row);
         device.open(QIODevice::WriteOnly);
         CsvWriter out(device, command_.fileName());
+        std::optional<int> keyColumn;
+        if (!plan_.keepTogether.empty()) keyColumn = rows.column(plan_.keepTogether);
+        QByteArray together; // the rows of the current key not yet given to a part
+        qint64 togetherRecords = 0;
+        std::string togetherKey;
+        const auto addTogether = [&] {
+            parts->addRow(together, togetherRecords);
+            together.resize(0);
+            togetherRecords = 0;
+        };
         const bool written = writeRows(rows, out, [&] {
             out.flush();
-            parts->addRow(row, countRecords(row));
+            const qint64 records = countRecords(row);
+            if (keyColumn) {
+                const std::string_view key = rows.bytes(*keyColumn);
+                if (key != togetherKey) {
+                    addTogether();
+                    togetherKey.assign(key);
+                }
+                together += row;
+                togetherRecords += records;
+            } else {
+                parts->addRow(row, records);
+            }
             row.resize(0); // keeps its room for the next row
             device.seek(0);
         });
         if (!written) return {};
+        addTogether();
         parts->finish(); // the last part is on the disk before its turn to be put in place
         return {Result::Written, [parts] { parts->commit(); }, parts->parts()};
     }
@@ -266,9 +291,12 @@ private:
         if (plan_.endsDotLine || (split && dotted_)) context_.log.append(nativeEol());
         if (split)
             for (const PartFiles::Part& part : outcome.parts)
-                context_.log.append(
-                    QStringLiteral("Wrote %1 (%2 records)").arg(part.fileName).arg(part.records) +
-                    nativeEol());
+                context_.log.append(QStringLiteral("Wrote %1 (%2 %3)")
+                                        .arg(part.fileName)
+                                        .arg(part.records)
+                                        .arg(part.records == 1 ? QStringLiteral("record")
+                                                               : QStringLiteral("records")) +
+                                    nativeEol());
         finish(counted_);
     }
 

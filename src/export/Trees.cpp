@@ -165,8 +165,11 @@ private:
 // Other: the rows carry their numbers already and are copied one to one.
 class OtherTreeWriter : public RowWriter {
 public:
+    // The match's key, the RelativeKey of every line.
+    static constexpr std::string_view KeyColumn = "matchid";
+
     explicit OtherTreeWriter(const RowSet& row)
-        : matchid_(row.column("matchid")), relid_(row.column("relid")), given_(row.column("given")),
+        : matchid_(row.column(KeyColumn)), relid_(row.column("relid")), given_(row.column("given")),
           surname_(row.column("surname")), birthdate_(row.column("birthdate")),
           deathdate_(row.column("deathdate")), birthplace_(row.column("birthplace")),
           deathplace_(row.column("deathplace")) {}
@@ -209,9 +212,12 @@ ExportPlan planFor(const WalkedTreesSource& source) {
 }
 
 ExportPlan planFor(const CopiedTreesSource& source) {
-    return ExportPlan{
+    ExportPlan plan{
         QString::fromLatin1(source.query), Ancestor().toHeader(),
         [](ExportContext&, const RowSet& row) { return std::make_unique<OtherTreeWriter>(row); }};
+    // A match's lines, one per row, keep together as a walked tree's do.
+    plan.keepTogether = OtherTreeWriter::KeyColumn;
+    return plan;
 }
 
 } // namespace kinloom::exports

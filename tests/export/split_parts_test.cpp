@@ -92,10 +92,13 @@ TEST_F(SplitParts, AFileOfAtMostTheLimitIsWrittenWholeAndOneMoreRecordSplitsIt) 
                   whole);
         const int parts = static_cast<int>(c.files.size());
         QString expectedLog = "Writing to FTDNA_Segments.csv \n";
-        for (int i = 1; i <= parts; ++i)
-            expectedLog += QString("Wrote FTDNA_Segments_%1.csv (%2 records)\n")
+        for (int i = 1; i <= parts; ++i) {
+            const qint64 records = i < parts ? c.limit : 5 - c.limit * (parts - 1);
+            expectedLog += QString("Wrote FTDNA_Segments_%1.csv (%2 %3)\n")
                                .arg(i)
-                               .arg(i < parts ? c.limit : 5 - c.limit * (parts - 1));
+                               .arg(records)
+                               .arg(records == 1 ? "record" : "records");
+        }
         EXPECT_EQ(logText, expectedLog + "5 written\n----------\n");
     }
 }
@@ -137,6 +140,48 @@ TEST_F(SplitParts, TheLinesOfOneTreeStayInOnePart) {
                                  "Wrote FTDNA_Trees_2.csv (4 records)\n"
                                  "Wrote FTDNA_Trees_3.csv (5 records)\n4 written\n----------\n"))
         << logText.toStdString();
+}
+
+TEST_F(SplitParts, TheCopiedTreeLinesOfOneMatchStayTogetherInTableOrder) {
+    // One line per table row, in the table's order; a key that comes back later is a run of its
+    // own. Parts of at most 4: the run of three B does not fit beside the two A, the lone A
+    // joins it, and the run of five D, longer than a part, has one of its own.
+    const QStringList keys = {"A", "A", "B", "B", "B", "A", "C", "D", "D", "D", "D", "D", "E", "E"};
+    QString sql;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        sql += QString("insert into Ancestry_matchTrees (matchid, relid, given) values "
+                       "('%1', %2, 'G%2');")
+                   .arg(keys[i])
+                   .arg(i + 1);
+    fill(sql);
+    open();
+    run("OtherTrees");
+    const QByteArray whole = readFile("Other_Trees.csv");
+    const QByteArray header = whole.left(whole.indexOf('\n') + 1);
+    runSplit("OtherTrees", 4);
+    const auto keysIn = [&](int part) {
+        QStringList found;
+        const QString name = QString("Other_Trees_%1.csv").arg(part);
+        for (const QByteArray& line : readFile(name).mid(header.size()).split('\n'))
+            if (!line.isEmpty()) found << QString::fromUtf8(line.left(line.indexOf(',')));
+        return found;
+    };
+    ASSERT_EQ(filesInOutput(),
+              QStringList({"Other_Trees_1.csv", "Other_Trees_2.csv", "Other_Trees_3.csv",
+                           "Other_Trees_4.csv", "Other_Trees_5.csv"}));
+    EXPECT_EQ(keysIn(1), QStringList({"A", "A"}));
+    EXPECT_EQ(keysIn(2), QStringList({"B", "B", "B", "A"}));
+    EXPECT_EQ(keysIn(3), QStringList({"C"}));
+    EXPECT_EQ(keysIn(4), QStringList({"D", "D", "D", "D", "D"}));
+    EXPECT_EQ(keysIn(5), QStringList({"E", "E"}));
+    EXPECT_EQ(header + joinedParts("Other_Trees", 5, header), whole);
+    EXPECT_EQ(logText, "Writing to Other_Trees.csv \n"
+                       "Wrote Other_Trees_1.csv (2 records)\n"
+                       "Wrote Other_Trees_2.csv (4 records)\n"
+                       "Wrote Other_Trees_3.csv (1 record)\n"
+                       "Wrote Other_Trees_4.csv (5 records)\n"
+                       "Wrote Other_Trees_5.csv (2 records)\n"
+                       "14 written\n----------\n");
 }
 
 TEST_F(SplitParts, WhatAnEarlierRunOfTheOtherShapeLeftIsRemoved) {
