@@ -91,9 +91,11 @@ TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheTotalOfAWholeTable) {
         };
         exports::ExportContext context = exports::contextOf(*app, std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
-        ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows));
+        // A known total is told once before the first row too.
+        const std::size_t before = c.total ? 1 : 0;
+        ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows) + before);
         for (std::size_t i = 0; i < told.size(); ++i) {
-            EXPECT_EQ(told[i].first, static_cast<qint64>(i + 1));
+            EXPECT_EQ(told[i].first, static_cast<qint64>(i + 1 - before));
             EXPECT_EQ(told[i].second, c.total);
         }
     }
