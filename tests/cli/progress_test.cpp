@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
@@ -144,6 +145,11 @@ TEST(ProgressLines, OneLinePerRunningExportOrASummaryOfTheRest) {
     EXPECT_TRUE(cli::progressLines({}, start, 80, 3).isEmpty());
 }
 
+// A file to stand for a standard stream that is no terminal.
+std::FILE* scratchFile(const QTemporaryDir& dir, const char* name) {
+    return std::fopen(QFile::encodeName(dir.filePath(name)).constData(), "w+b");
+}
+
 QByteArray readAll(std::FILE* file) {
     std::rewind(file);
     QByteArray bytes;
@@ -156,8 +162,9 @@ QByteArray readAll(std::FILE* file) {
 // The display itself, on files instead of a terminal (--progress=always): a line per running
 // export, redrawn as it goes, erased before a message and at the end.
 TEST(ProgressDisplay, DrawsRunningExportsAndErasesThemBeforeMessagesAndAtTheEnd) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    QTemporaryDir dir;
+    std::FILE* out = scratchFile(dir, "out");
+    std::FILE* err = scratchFile(dir, "err");
     ASSERT_TRUE(out && err);
     {
         cli::ProgressDisplay display(cli::ProgressMode::Always, 3, out, err);
@@ -190,8 +197,9 @@ TEST(ProgressDisplay, DrawsRunningExportsAndErasesThemBeforeMessagesAndAtTheEnd)
 
 TEST(ProgressDisplay, NeverAndNoTerminalShowNothingAndPassEverythingOn) {
     for (const cli::ProgressMode mode : {cli::ProgressMode::Never, cli::ProgressMode::Auto}) {
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
+        QTemporaryDir dir;
+        std::FILE* out = scratchFile(dir, "out");
+        std::FILE* err = scratchFile(dir, "err");
         ASSERT_TRUE(out && err);
         {
             cli::ProgressDisplay display(mode, 1, out, err);
