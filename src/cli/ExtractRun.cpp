@@ -135,15 +135,15 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
         if (failure && !upkeepFailure) upkeepFailure = std::move(failure);
     };
     const auto close = [&] {
-        display.finish();
+        display.finish(); // what follows prints straight out
         stopSignals.watch(nullptr);
         noteUpkeep(app.CloseNotingUpkeep());
         if (upkeepFailure)
-            display.writeErr((QStringLiteral("kinloom-extract: ") + run.database +
-                              QStringLiteral(": note: the database's statistics were not "
-                                             "updated at the end (") +
-                              *upkeepFailure + QStringLiteral("); the exports are not affected\n"))
-                                 .toUtf8());
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+                                QStringLiteral(": note: the database's statistics were not "
+                                               "updated at the end (") +
+                                *upkeepFailure +
+                                QStringLiteral("); the exports are not affected\n"));
     };
     const int workers =
         std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
