@@ -60,6 +60,13 @@ UsageError unknownExport(const QString& name) {
         message += QStringLiteral("; did you mean ") + *nearest + QLatin1Char('?');
     return UsageError(message.toStdString());
 }
+
+ProgressMode progressMode(const QString& value) {
+    if (value == QLatin1String("auto")) return ProgressMode::Auto;
+    if (value == QLatin1String("always")) return ProgressMode::Always;
+    if (value == QLatin1String("never")) return ProgressMode::Never;
+    throw UsageError(("--progress needs auto, always or never, not " + value).toStdString());
+}
 } // namespace
 
 Invocation parseArguments(const QStringList& args) {
@@ -80,6 +87,8 @@ Invocation parseArguments(const QStringList& args) {
                                                 std::numeric_limits<qint64>::max());
             } else if (takeValue(args, i, QStringLiteral("--jobs"), value)) {
                 run.jobs = static_cast<int>(positiveNumber(QStringLiteral("--jobs"), value, MostJobs));
+            } else if (takeValue(args, i, QStringLiteral("--progress"), value)) {
+                run.progress = progressMode(value);
             } else if (!takeValue(args, i, QStringLiteral("--db"), run.database) &&
                        !takeValue(args, i, QStringLiteral("--out"), run.outputFolder)) {
                 throw UsageError(("Unknown option " + arg).toStdString());
@@ -106,7 +115,8 @@ Invocation parseArguments(const QStringList& args) {
 
 QString helpText() {
     QString text = QStringLiteral(
-        "Usage: kinloom-extract --db FILE --out DIR [--split-lines N] [--jobs N] [NAME ...]\n"
+        "Usage: kinloom-extract --db FILE --out DIR [--split-lines N] [--jobs N]\n"
+        "                       [--progress WHEN] [NAME ...]\n"
         "       kinloom-extract --help | --version\n"
         "\n"
         "Writes the Pedigrix-compatible CSV exports of a Kinloom database into DIR, exactly as\n"
@@ -138,6 +148,12 @@ QString helpText() {
         "  --jobs N           runs N exports at a time, each on its own database connection\n"
         "                     (default: one per processor core; 1 runs them one after another).\n"
         "                     The output, the files and the exit status are the same for every N.\n"
+        "  --progress WHEN    auto (the default): while standard error is a terminal, show there\n"
+        "                     which export of how many runs, its rows or trees done (against\n"
+        "                     the total where it is known without an extra pass), elapsed time\n"
+        "                     and an estimate of the time left, redrawn in place and erased at\n"
+        "                     the end; always: show it also when standard error is no terminal;\n"
+        "                     never: do not show it. Standard output is the same in every case.\n"
         "  --help             this text\n"
         "  --version          the program's version and licence\n"
         "\n"

@@ -13,6 +13,9 @@ namespace kinloom::cli {
 // The most exports --jobs runs at a time.
 inline constexpr int MostJobs = 64;
 
+// --progress: auto shows the progress display when standard error is a terminal.
+enum class ProgressMode { Auto, Always, Never };
+
 struct Invocation {
     bool help = false;
     bool version = false;
@@ -21,6 +24,7 @@ struct Invocation {
     std::vector<const exports::ExportCommand*> exports; // in the order they run
     std::optional<qint64> splitLines;                   // --split-lines: records per part
     int jobs = 0;                                       // --jobs; 0: one per core
+    ProgressMode progress = ProgressMode::Auto;         // --progress
 };
 
 // Reads the arguments (program name excluded). Throws UsageError for anything it cannot take.

@@ -1,6 +1,7 @@
 #include "cli/ConcurrentExports.h"
 
 #include "app/App.h"
+#include "cli/ProgressDisplay.h"
 #include "cli/RecordedOutput.h"
 #include "cli/StopSignals.h"
 #include "db/DatabaseError.h"
@@ -38,10 +39,11 @@ struct Job {
 // on serving the exports after it.
 class Scheduler {
 public:
-    Scheduler(App& app, StopSignals& stopSignals,
+    Scheduler(App& app, StopSignals& stopSignals, ProgressDisplay& display,
               const std::vector<const exports::ExportCommand*>& commands,
               std::optional<qint64> splitLines)
-        : app_(app), signals_(stopSignals), splitLines_(splitLines), jobs_(commands.size()) {
+        : app_(app), signals_(stopSignals), display_(display), splitLines_(splitLines),
+          jobs_(commands.size()) {
         for (std::size_t i = 0; i < commands.size(); ++i)
             jobs_[i].command = commands[i];
     }
@@ -162,7 +164,11 @@ private:
             job.stopped = true;
             return true;
         };
-        hooks.putInPlace = [this, index, connection, &holding](std::function<void()> step) {
+        const int place = static_cast<int>(index) + 1;
+        hooks.progress = display_.begin(place, *job.command);
+        hooks.putInPlace = [this, index, connection, &holding, place](std::function<void()> step) {
+            // Done with its rows: what is left is its turn, which the display does not show.
+            display_.end(place);
             {
                 std::unique_lock lock(mutex_);
                 // The export is done with its connection; the next one may use it meanwhile.
@@ -194,6 +200,7 @@ private:
             job.fatal = std::current_exception();
             stopAfter(index);
         }
+        display_.end(place);
     }
 
     // An export that ends the application: every export after it stops now, and a statement
@@ -234,6 +241,7 @@ private:
 
     App& app_;
     StopSignals& signals_;
+    ProgressDisplay& display_;
     std::optional<qint64> splitLines_;
     std::vector<Job> jobs_;
     std::vector<std::unique_ptr<Connection>> connections_;
@@ -250,11 +258,11 @@ private:
 
 } // namespace
 
-std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
+std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals, ProgressDisplay& display,
                                     const std::vector<const exports::ExportCommand*>& commands,
                                     int workers, std::optional<qint64> splitLines,
                                     const std::function<void(Connection&)>& closing) {
-    Scheduler scheduler(app, stopSignals, commands, splitLines);
+    Scheduler scheduler(app, stopSignals, display, commands, splitLines);
     if (scheduler.openConnections(workers) == 0) return std::nullopt;
     const bool carriedOn = scheduler.run();
     scheduler.closeConnections(closing);

@@ -13,6 +13,7 @@ class Connection;
 
 namespace kinloom::cli {
 
+class ProgressDisplay;
 class StopSignals;
 
 // Runs the exports several at a time, each on a connection of its own to the application's
@@ -34,7 +35,8 @@ class StopSignals;
 // Once the exports are over, closing is called on this thread with each worker's connection
 // before it closes: the upkeep that a run in turn does on the application's connection belongs to
 // the connections that ran the queries.
-std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals,
+// The display shows each export from its start until it has read its rows.
+std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals, ProgressDisplay& display,
                                     const std::vector<const exports::ExportCommand*>& commands,
                                     int workers, std::optional<qint64> splitLines,
                                     const std::function<void(Connection&)>& closing);

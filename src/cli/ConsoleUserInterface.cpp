@@ -14,6 +14,7 @@ void ConsoleUserInterface::print(const QString& text) {
         (opening_ || text.contains(QLatin1String(FileMethods::DatabaseErrorInfix))))
         line = QStringLiteral("kinloom-extract: ") + database_ + QStringLiteral(": ");
     const QByteArray utf8 = (line + text).toUtf8() + '\n';
+    if (write_) return write_(utf8);
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), errors_);
     std::fflush(errors_);
 }

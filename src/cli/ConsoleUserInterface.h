@@ -2,7 +2,9 @@
 
 #include "app/UserInterface.h"
 
+#include <QByteArray>
 #include <cstdio>
+#include <functional>
 
 namespace kinloom::cli {
 
@@ -14,6 +16,10 @@ public:
     explicit ConsoleUserInterface(std::FILE* errors = stderr) : errors_(errors) {}
 
     bool messageShown() const { return messageShown_; }
+    // From now on messages go through this instead (a progress display erases itself first).
+    void writeErrorsWith(std::function<void(const QByteArray&)> write) {
+        write_ = std::move(write);
+    }
     // The database the run works on. Messages about it start with the program's name and the
     // file's path: everything shown while it opens, and every database error after.
     void setDatabase(const QString& path, bool opening) {
@@ -34,6 +40,7 @@ private:
     void print(const QString& text);
     QString oneLine(const QString& text) const;
     std::FILE* errors_;
+    std::function<void(const QByteArray&)> write_;
     QString database_;
     bool opening_ = false;
     bool messageShown_ = false;

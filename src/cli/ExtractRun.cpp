@@ -6,6 +6,7 @@
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/MadeFolder.h"
+#include "cli/ProgressDisplay.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemNames.h"
 #include "db/CloseUpkeep.h"
@@ -42,17 +43,22 @@ int usageFailure(const QString& message) {
 }
 // Runs the exports one after another on the application's connection. False when the
 // application must end (an error nobody handled, already reported).
-bool runInTurn(App& app, const Invocation& run) {
-    for (const exports::ExportCommand* command : run.exports) {
+bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
+    for (std::size_t i = 0; i < run.exports.size(); ++i) {
+        const exports::ExportCommand* command = run.exports[i];
         if (StopSignals::received()) break;
+        const int place = static_cast<int>(i) + 1;
         const auto runOne = [&] {
             exports::ExportHooks hooks;
             hooks.stopRequested = [] { return StopSignals::received() != 0; };
+            hooks.progress = display.begin(place, *command);
             exports::ExportContext context = exports::contextOf(app, std::move(hooks));
             context.splitLines = run.splitLines;
             exports::runExport(context, *command);
         };
-        if (!app.RunGuarded(runOne)) return false;
+        const bool carriedOn = app.RunGuarded(runOne);
+        display.end(place);
+        if (!carriedOn) return false;
     }
     return true;
 }
@@ -108,6 +114,8 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     const QString outputFolder =
         QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath());
 
+    // Made before everything that may print through it, so that it outlives them.
+    ProgressDisplay display(run.progress, static_cast<int>(run.exports.size()));
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
@@ -139,8 +147,10 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
         printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
                             QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
 
-    // From here on the status log is the program's output.
-    log.subscribe([](const QString& text) { printTo(stdout, text); });
+    // From here on the status log is the program's output, and what the run prints passes the
+    // progress display.
+    log.subscribe([&display](const QString& text) { display.writeOut(text.toUtf8()); });
+    ui.writeErrorsWith([&display](const QByteArray& bytes) { display.writeErr(bytes); });
     stopSignals.watch(&app.db);
     // The close-time upkeep runs on every connection that ran exports; it changes no export, so
     // its failure is a note and the exit status stays what the exports made it. The first
@@ -150,6 +160,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
         if (failure && !upkeepFailure) upkeepFailure = std::move(failure);
     };
     const auto close = [&] {
+        display.finish(); // what follows prints straight out
         stopSignals.watch(nullptr);
         noteUpkeep(app.CloseNotingUpkeep());
         if (upkeepFailure)
@@ -164,12 +175,12 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                             static_cast<qsizetype>(run.exports.size()));
     std::optional<bool> carriedOn;
     if (workers > 1)
-        carriedOn = runConcurrently(app, stopSignals, run.exports, workers, run.splitLines,
+        carriedOn = runConcurrently(app, stopSignals, display, run.exports, workers, run.splitLines,
                                     [&](Connection& connection) {
                                         if (const auto failure = runCloseUpkeep(connection))
                                             noteUpkeep(QString::fromStdString(*failure));
                                     });
-    if (!carriedOn) carriedOn = runInTurn(app, run);
+    if (!carriedOn) carriedOn = runInTurn(app, run, display);
     close();
     if (!*carriedOn) return StopSignals::received() ? StopSignals::exitStatus() : Failure;
     if (StopSignals::received()) {

@@ -2,6 +2,7 @@
 
 #include "export/ExportRun.h"
 
+#include <QRegularExpression>
 #include <vector>
 
 namespace kinloom::exports {
@@ -186,8 +187,24 @@ const ExportCommand* findExport(const QString& itemNameOrStem) {
     return nullptr;
 }
 
+namespace {
+// The number of rows of a query that reads one table whole (in any order) is the table's count,
+// which needs no sort and no join. Any other query's total is not known cheaply: empty.
+QString wholeTableCount(const QString& query) {
+    static const QRegularExpression wholeTable(
+        QStringLiteral(R"(^Select [\w*, ]+ from (\w+)(?: Order By [\w, ]+)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = wholeTable.match(query);
+    if (!match.hasMatch()) return {};
+    return QStringLiteral("Select count(*) from ") + match.captured(1);
+}
+} // namespace
+
 ExportPlan planFor(const ExportCommand& command) {
-    return std::visit([](const auto& source) { return planFor(source); }, command.source);
+    ExportPlan plan =
+        std::visit([](const auto& source) { return planFor(source); }, command.source);
+    if (plan.countQuery.isEmpty()) plan.countQuery = wholeTableCount(plan.query);
+    return plan;
 }
 
 void runExport(ExportContext& context, const ExportCommand& command) {

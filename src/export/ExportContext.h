@@ -21,7 +21,7 @@ struct ExportHooks {
     // stays) and reports the file as not written.
     std::function<bool()> stopRequested;
     // Told after every row (or tree) read: how many are done, and of how many where that is
-    // known without an extra pass over the data.
+    // known without an extra pass over the data; told 0 before the query runs when it is known.
     std::function<void(qint64 done, std::optional<qint64> total)> progress;
     // Given the step that puts a finished export's file (or parts) in place of the earlier ones,
     // once the run no longer uses the connection. Empty: the step runs at once. A caller that

@@ -97,6 +97,8 @@ private:
         std::optional<QueryTuning> tuning;
         if (context_.database) tuning.emplace(*context_.database, plan_.shape);
         total_ = countRows(context_, plan_.countQuery);
+        // The total is worth showing while the query sorts, before the first row comes.
+        if (total_ && context_.hooks.progress) context_.hooks.progress(0, total_);
         QueryAnswer answer = runQuery(context_, plan_.query);
         if (context_.stopRequested()) return {};
         if (!answer.rows) return nothingFound(answer.failed);

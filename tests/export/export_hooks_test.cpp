@@ -66,16 +66,21 @@ TEST_F(ExportHooksTest, StopBetweenRowsKeepsTheEarlierFileAndLeavesNoTemporaryFi
     }
 }
 
-TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheNumberOfTrees) {
-    fill(segmentRows(1200) + treeRows(250));
+TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheTotalOfAWholeTable) {
+    fill(segmentRows(1200) + treeRows(250) +
+         "insert into FTDNA_ICW2 (eKitMatch1, eKitMatch2) select eKit2, eKit1 from FTDNA_Chromo2 "
+         "where rowid <= 300;"
+         "insert into GM_Kit (kit_num) values ('A1'), ('A2'), ('A3');");
     open();
     const struct {
         const char* item;
         qint64 rows;
         std::optional<qint64> total;
     } cases[] = {
-        {"FTDNASegments", 1200, std::nullopt},
-        {"FTDNATrees", 250, 250},
+        {"FTDNASegments", 1200, 1200},          // one table read whole
+        {"FTDNAICWs", 300, 300},                // one table, sorted
+        {"FTDNATrees", 250, 250},               // the trees of one service
+        {"GedMatchRelatives", 3, std::nullopt}, // a join: counting it costs as much as reading it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -86,9 +91,11 @@ TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheNumberOfTrees) {
         };
         exports::ExportContext context = exports::contextOf(*app, std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
-        ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows));
+        // A known total is told once before the first row too.
+        const std::size_t before = c.total ? 1 : 0;
+        ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows) + before);
         for (std::size_t i = 0; i < told.size(); ++i) {
-            EXPECT_EQ(told[i].first, static_cast<qint64>(i + 1));
+            EXPECT_EQ(told[i].first, static_cast<qint64>(i + 1 - before));
             EXPECT_EQ(told[i].second, c.total);
         }
     }

@@ -1,0 +1,164 @@
+#include "cli/ProgressDisplay.h"
+
+#include "cli/Terminal.h"
+#include "export/ExportCatalog.h"
+
+#include <algorithm>
+
+namespace kinloom::cli {
+
+namespace {
+using namespace std::chrono_literals;
+
+// At most this often: fast enough to look live, slow enough to cost nothing and not to flicker.
+constexpr auto RedrawInterval = 250ms;
+// More running exports than this share a summary line.
+constexpr int MostLines = 8;
+
+bool showsOn(ProgressMode mode, std::FILE* err) {
+    switch (mode) {
+    case ProgressMode::Never:
+        return false;
+    case ProgressMode::Always:
+        enableCursorControl(err);
+        return true;
+    case ProgressMode::Auto:
+        break;
+    }
+    // A console that cannot move the cursor would show the redraws one after another.
+    return isTerminal(err) && enableCursorControl(err);
+}
+
+void put(std::FILE* stream, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+ProgressDisplay::ProgressDisplay(ProgressMode mode, int exports, std::FILE* out, std::FILE* err)
+    : out_(out), err_(err), shown_(showsOn(mode, err)),
+      holdOut_(shown_ && isTerminal(out) && isTerminal(err)), count_(exports) {
+    if (shown_) ticker_ = std::thread([this] { tick(); });
+}
+
+ProgressDisplay::~ProgressDisplay() {
+    finish();
+}
+
+std::function<void(qint64, std::optional<qint64>)>
+ProgressDisplay::begin(int place, const exports::ExportCommand& command) {
+    if (!shown_) return {};
+    std::lock_guard lock(mutex_);
+    Running running{{}, std::make_shared<Counter>()};
+    ExportProgress& progress = running.shown;
+    progress.place = place;
+    progress.count = count_;
+    progress.name = command.stem();
+    // A tree walk reads a row per tree; every other export a row per line (before its filter).
+    progress.unit = std::holds_alternative<exports::WalkedTreesSource>(command.source)
+                        ? QStringLiteral("trees")
+                        : QStringLiteral("rows");
+    progress.started = ProgressClock::now();
+    running_.push_back(running);
+    // A run that starts is shown at once; a short one may end before the next tick.
+    drawIfDue(progress.started);
+    return [counter = running.counter](qint64 done, std::optional<qint64> total) {
+        counter->done.store(done, std::memory_order_relaxed);
+        counter->total.store(total.value_or(-1), std::memory_order_relaxed);
+    };
+}
+
+void ProgressDisplay::end(int place) {
+    if (!shown_) return;
+    std::lock_guard lock(mutex_);
+    running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                  [place](const Running& r) { return r.shown.place == place; }),
+                   running_.end());
+}
+
+void ProgressDisplay::writeOut(const QByteArray& bytes) {
+    std::lock_guard lock(mutex_);
+    if (!holdOut_ || finished_) {
+        put(out_, bytes);
+        return;
+    }
+    held_ += bytes;
+    const qsizetype lineEnd = held_.lastIndexOf('\n');
+    if (lineEnd < 0) return;
+    erase();
+    put(out_, held_.left(lineEnd + 1));
+    held_.remove(0, lineEnd + 1);
+    atLineStart_ = true;
+}
+
+void ProgressDisplay::writeErr(const QByteArray& bytes) {
+    std::lock_guard lock(mutex_);
+    erase();
+    // What standard output said before the message comes before it on the screen too.
+    flushHeld();
+    put(err_, bytes);
+    if (!bytes.isEmpty()) atLineStart_ = bytes.endsWith('\n');
+}
+
+void ProgressDisplay::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_) return;
+        finished_ = true;
+        erase();
+        flushHeld();
+    }
+    wake_.notify_all();
+    if (ticker_.joinable()) ticker_.join();
+}
+
+void ProgressDisplay::tick() {
+    std::unique_lock lock(mutex_);
+    while (!finished_) {
+        wake_.wait_for(lock, RedrawInterval / 2);
+        if (!finished_) drawIfDue(ProgressClock::now());
+    }
+}
+
+// Called with mutex_ held.
+void ProgressDisplay::drawIfDue(ProgressClock::time_point now) {
+    if (finished_ || !atLineStart_ || now - lastDraw_ < RedrawInterval) return;
+    lastDraw_ = now;
+    const TerminalSize size = terminalSize(err_);
+    std::vector<ExportProgress> running;
+    for (const Running& r : running_) {
+        ExportProgress progress = r.shown;
+        progress.done = r.counter->done.load(std::memory_order_relaxed);
+        if (const qint64 total = r.counter->total.load(std::memory_order_relaxed); total >= 0)
+            progress.total = total;
+        running.push_back(std::move(progress));
+    }
+    const QStringList lines = progressLines(std::move(running), now, size.columns,
+                                            std::clamp(size.rows - 2, 1, MostLines));
+    erase();
+    put(err_, lines.join(QLatin1Char('\n')).toUtf8());
+    linesOnScreen_ = static_cast<int>(lines.size());
+}
+
+// Called with mutex_ held. Goes back to the display's first line and clears it and what is below.
+void ProgressDisplay::erase() {
+    if (linesOnScreen_ == 0) return;
+    QByteArray bytes = "\r";
+    if (linesOnScreen_ > 1)
+        bytes += "\x1b[" + QByteArray::number(linesOnScreen_ - 1) + "A\x1b[J";
+    else
+        bytes += "\x1b[K";
+    put(err_, bytes);
+    linesOnScreen_ = 0;
+}
+
+// Called with mutex_ held.
+void ProgressDisplay::flushHeld() {
+    if (held_.isEmpty()) return;
+    put(out_, held_);
+    held_.clear();
+    atLineStart_ = false;
+}
+
+} // namespace kinloom::cli

@@ -1,0 +1,434 @@
+// The progress display of kinloom-extract: its lines, and the live display on a terminal, which
+// must leave standard output and the screen exactly as a run without it does.
+#include "ScriptedUserInterface.h" // prints QStrings in failures
+#include "TempHome.h"
+#include "TestDatabase.h"
+#include "ToolRun.h"
+#include "cli/ProgressDisplay.h"
+#include "cli/ProgressLines.h"
+#include "db/Schema.h"
+#include "export/ExportCatalog.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <poll.h>
+#ifdef Q_OS_MACOS
+#include <util.h>
+#else
+#include <pty.h>
+#endif
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace kinloom::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using cli::ExportProgress;
+using cli::ProgressClock;
+
+// What a terminal shows after it has been sent these bytes: text, line feeds without carriage
+// return (a raw terminal), carriage return, and the escape sequences the display uses (erase to
+// the end of the line, cursor up, erase below). Lines are assumed narrower than the screen.
+QString screenAfter(const QByteArray& bytes) {
+    QStringList rows{QString()};
+    qsizetype row = 0;
+    qsizetype column = 0;
+    const QString text = QString::fromUtf8(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            if (++row == rows.size()) rows << QString();
+            column = 0;
+        } else if (c == '\x1b') {
+            static const QRegularExpression sequence(R"(^\x1b\[(\d*)([A-Za-z]))");
+            const QRegularExpressionMatch m = sequence.match(text.mid(i, 16));
+            if (!m.hasMatch()) {
+                ADD_FAILURE() << "unknown escape sequence at " << i;
+                break;
+            }
+            i += m.capturedLength() - 1;
+            const qsizetype n = m.captured(1).isEmpty() ? 1 : m.captured(1).toLongLong();
+            if (m.captured(2) == "K") {
+                rows[row].truncate(column);
+            } else if (m.captured(2) == "J") {
+                rows[row].truncate(column);
+                rows.resize(row + 1);
+            } else if (m.captured(2) == "A") {
+                row = std::max<qsizetype>(0, row - n);
+            } else {
+                ADD_FAILURE() << "unexpected escape sequence " << m.captured(0).toStdString();
+            }
+        } else {
+            QString& line = rows[row];
+            if (line.size() < column) line += QString(column - line.size(), ' ');
+            if (column < line.size())
+                line[column] = c;
+            else
+                line += c;
+            ++column;
+        }
+    }
+    return rows.join('\n');
+}
+
+TEST(ProgressLines, ShowPlaceCountPercentElapsedAndTimeLeft) {
+    const ProgressClock::time_point start{};
+    const struct {
+        const char* unit;
+        qint64 done;
+        std::optional<qint64> total;
+        std::chrono::milliseconds elapsed;
+        const char* line;
+    } cases[] = {
+        // 3 s for 1,234 rows: 3,766 more take 9.2 s at that pace.
+        {"rows", 1234, 5000, 3s,
+         "[5/17] FTDNA_Segments  1,234/5,000 rows  24%  0:03 elapsed, 0:09 left"},
+        // No total: a count, no percentage and no estimate.
+        {"rows", 120000, std::nullopt, 2min + 5s,
+         "[5/17] FTDNA_Segments  120,000 rows  2:05 elapsed"},
+        // Too early, or nothing done yet: no estimate.
+        {"trees", 10, 400, 900ms, "[5/17] FTDNA_Segments  10/400 trees  2%  0:00 elapsed"},
+        {"rows", 0, 5000, 30s, "[5/17] FTDNA_Segments  0/5,000 rows  0%  0:30 elapsed"},
+        // Rows added during the run: never beyond 100%, never a negative time.
+        {"rows", 5200, 5000, 4s,
+         "[5/17] FTDNA_Segments  5,200/5,000 rows  100%  0:04 elapsed, 0:00 left"},
+        // A long run of a big table: hours, and no overflow in the estimate.
+        {"rows", 1'000'000'000, 4'000'000'000, 2h + 1min + 5s,
+         "[5/17] FTDNA_Segments  1,000,000,000/4,000,000,000 rows  25%  2:01:05 elapsed, 6:03:15 "
+         "left"},
+    };
+    for (const auto& c : cases) {
+        ExportProgress progress{5, 17, "FTDNA_Segments", c.unit, c.done, c.total, start};
+        EXPECT_EQ(cli::progressLine(progress, start + c.elapsed, 200), QString(c.line));
+    }
+    // Never as wide as the terminal: a line that fills the last column would wrap.
+    ExportProgress progress{5, 17, "FTDNA_Segments", "rows", 1234, 5000, start};
+    EXPECT_EQ(cli::progressLine(progress, start + 3s, 30),
+              QString("[5/17] FTDNA_Segments  1,234/"));
+}
+
+TEST(ProgressLines, FormatDurations) {
+    const struct {
+        std::chrono::milliseconds duration;
+        const char* text;
+    } cases[] = {{0ms, "0:00"},          {59999ms, "0:59"}, {61s, "1:01"},
+                 {59min + 59s, "59:59"}, {1h, "1:00:00"},   {100h + 2min + 3s, "100:02:03"},
+                 {-5s, "0:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::formatDuration(c.duration), QString(c.text)) << c.duration.count();
+}
+
+TEST(ProgressLines, OneLinePerRunningExportOrASummaryOfTheRest) {
+    const ProgressClock::time_point start{};
+    std::vector<ExportProgress> running;
+    for (int place : {9, 3, 7, 4})
+        running.push_back(
+            {place, 17, "E" + QString::number(place), "rows", 5, std::nullopt, start});
+    EXPECT_EQ(cli::progressLines(running, start, 80, 4),
+              QStringList({"[3/17] E3  5 rows  0:00 elapsed", "[4/17] E4  5 rows  0:00 elapsed",
+                           "[7/17] E7  5 rows  0:00 elapsed", "[9/17] E9  5 rows  0:00 elapsed"}));
+    EXPECT_EQ(cli::progressLines(running, start, 80, 3),
+              QStringList({"[3/17] E3  5 rows  0:00 elapsed", "[4/17] E4  5 rows  0:00 elapsed",
+                           "and 2 more running (7, 9 of 17)"}));
+    EXPECT_TRUE(cli::progressLines({}, start, 80, 3).isEmpty());
+}
+
+// A file to stand for a standard stream that is no terminal.
+std::FILE* scratchFile(const QTemporaryDir& dir, const char* name) {
+    return std::fopen(QFile::encodeName(dir.filePath(name)).constData(), "w+b");
+}
+
+QByteArray readAll(std::FILE* file) {
+    std::rewind(file);
+    QByteArray bytes;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file))
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    return bytes;
+}
+
+// The display itself, on files instead of a terminal (--progress=always): a line per running
+// export, redrawn as it goes, erased before a message and at the end.
+TEST(ProgressDisplay, DrawsRunningExportsAndErasesThemBeforeMessagesAndAtTheEnd) {
+    QTemporaryDir dir;
+    std::FILE* out = scratchFile(dir, "out");
+    std::FILE* err = scratchFile(dir, "err");
+    ASSERT_TRUE(out && err);
+    {
+        cli::ProgressDisplay display(cli::ProgressMode::Always, 3, out, err);
+        ASSERT_TRUE(display.shown());
+        const auto segments = display.begin(1, *exports::findExport("FTDNA_Segments"));
+        const auto trees = display.begin(2, *exports::findExport("MyHeritage_Trees"));
+        ASSERT_TRUE(segments && trees);
+        segments(50, 200);
+        trees(7, std::nullopt);
+        display.writeOut("Writing to FTDNA_Segments.csv \n.");
+        std::this_thread::sleep_for(600ms); // a redraw or two
+        display.writeErr("kinloom-extract: a message\n");
+        display.end(1);
+        display.end(2);
+        display.finish();
+        display.writeOut("\n1 written\n"); // after the end: straight out
+    }
+    const QByteArray shown = readAll(err);
+    EXPECT_TRUE(shown.startsWith("[1/3] FTDNA_Segments  0 rows  0:00 elapsed"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("[1/3] FTDNA_Segments  50/200 rows  25%  0:00 elapsed\n"
+                               "[2/3] MyHeritage_Trees  7 trees  0:00 elapsed"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\r\x1b[1A\x1b[J")); // two lines erased at once
+    EXPECT_EQ(screenAfter(shown), "kinloom-extract: a message\n");
+    EXPECT_EQ(readAll(out), "Writing to FTDNA_Segments.csv \n.\n1 written\n");
+    std::fclose(out);
+    std::fclose(err);
+}
+
+TEST(ProgressDisplay, NeverAndNoTerminalShowNothingAndPassEverythingOn) {
+    for (const cli::ProgressMode mode : {cli::ProgressMode::Never, cli::ProgressMode::Auto}) {
+        QTemporaryDir dir;
+        std::FILE* out = scratchFile(dir, "out");
+        std::FILE* err = scratchFile(dir, "err");
+        ASSERT_TRUE(out && err);
+        {
+            cli::ProgressDisplay display(mode, 1, out, err);
+            EXPECT_FALSE(display.shown());
+            EXPECT_FALSE(display.begin(1, *exports::findExport("FTDNA_Segments")));
+            display.writeOut("Writing to FTDNA_Segments.csv \n.");
+            display.writeErr("a message\n");
+        }
+        EXPECT_EQ(readAll(out), "Writing to FTDNA_Segments.csv \n.");
+        EXPECT_EQ(readAll(err), "a message\n");
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
+#ifndef Q_OS_WIN
+
+// A pseudo-terminal of 100 columns in raw mode, as a person's terminal is: the "terminal" end
+// for the program and the other end that receives what the screen would show.
+struct PseudoTerminal {
+    int master = -1;
+    int slave = -1;
+    PseudoTerminal() {
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+        termios mode{};
+        tcgetattr(slave, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+    }
+    ~PseudoTerminal() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    // Everything received so far.
+    QByteArray received() const {
+        QByteArray bytes;
+        for (;;) {
+            pollfd ready{master, POLLIN, 0};
+            char buffer[4096];
+            if (poll(&ready, 1, 100) <= 0) break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+};
+
+// When standard output shares the terminal, a redraw must not land on an unfinished line of
+// the status log (a line of dots): such a line reaches the screen once complete.
+TEST(ProgressDisplay, KeepsAnUnfinishedLogLineUntilItEndsWhenBothShareTheTerminal) {
+    PseudoTerminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    std::FILE* screen = fdopen(dup(terminal.slave), "w");
+    ASSERT_TRUE(screen);
+    {
+        cli::ProgressDisplay display(cli::ProgressMode::Auto, 1, screen, screen);
+        ASSERT_TRUE(display.shown());
+        const auto icws = display.begin(1, *exports::findExport("FTDNA_ICWs"));
+        display.writeOut("Writing to FTDNA_ICWs.csv \n.");
+        icws(1000, 2500);
+        std::this_thread::sleep_for(600ms);
+        display.writeOut(".");
+        icws(2000, 2500);
+        std::this_thread::sleep_for(300ms);
+        display.writeOut("2500 written\n----------\n");
+        display.end(1);
+    }
+    std::fclose(screen);
+    const QByteArray shown = terminal.received();
+    EXPECT_TRUE(shown.contains("[1/1] FTDNA_ICWs  2,000/2,500 rows  80%")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\r\x1b[K..2500 written\n")) << shown.toStdString();
+    EXPECT_EQ(screenAfter(shown), "Writing to FTDNA_ICWs.csv \n..2500 written\n----------\n");
+}
+
+// kinloom-extract with its standard error (and, when asked, its standard output) on a
+// pseudo-terminal.
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray screen; // every byte the terminal received
+    QByteArray out;    // standard output, when it went to a file
+};
+
+TerminalRun runOnTerminal(const QStringList& arguments, bool outputOnTerminal,
+                          const QString& outputFile) {
+    TerminalRun result;
+    PseudoTerminal terminal;
+    if (terminal.master < 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    const int master = terminal.master;
+    const int slave = terminal.slave;
+    const int outFd = outputOnTerminal ? slave
+                                       : ::open(QFile::encodeName(outputFile).constData(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Everything the child needs is made before fork: after it, only async-signal-safe calls.
+    std::vector<QByteArray> storage{QByteArray(KINLOOM_EXTRACT_PATH)};
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(outFd, 1);
+        dup2(slave, 2);
+        ::close(master);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(slave);
+    terminal.slave = -1;
+    if (!outputOnTerminal) ::close(outFd);
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 60000) <= 0) {
+            ADD_FAILURE() << "the run did not end";
+            kill(child, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO: every holder of the terminal's other end has closed it
+        result.screen.append(buffer, n);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!outputOnTerminal) {
+        QFile file(outputFile);
+        if (file.open(QIODevice::ReadOnly)) result.out = file.readAll();
+    }
+    return result;
+}
+
+class ProgressOnTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = home.home() + "/Kinloom.db";
+        QString script;
+        for (const auto& table : schema::tables())
+            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        // Enough in-common-with pairs for a line of dots, and a query that fails, for a message.
+        script += "insert into FTDNA_ICW2 (eKitMatch1, eKitMatch2) "
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "
+                  "select 'K' || i, 'M' || i from n;"
+                  "drop table GM_Segment; create view GM_Segment as select * from nowhere_table;";
+        createDatabase(db, script);
+    }
+    QStringList arguments(const QString& progress, const QString& jobs = "1") const {
+        return {"--db", db,       "--out",      home.home() + "/out", "--jobs",
+                jobs,   progress, "FTDNA_ICWs", "GedMatch_Segments",  "MyHeritage_Trees"};
+    }
+    TempHome home;
+    QString db;
+};
+
+TEST_F(ProgressOnTerminal, ShownOnStandardErrorWhileStandardOutputStaysTheStatusLog) {
+    // The same run without a terminal: the status log, and the one message.
+    const ToolResult plain =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=auto"));
+    ASSERT_EQ(plain.exitCode, 1) << plain.err.toStdString();
+    ASSERT_TRUE(plain.out.contains("Writing to FTDNA_ICWs.csv \n..2500 written\n"))
+        << plain.out.toStdString();
+    ASSERT_TRUE(plain.err.startsWith("kinloom-extract: " + db + ": App.GetData"));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const QString outFile = home.home() + "/stdout.txt";
+        const TerminalRun run = runOnTerminal(arguments("--progress=auto", jobs), false, outFile);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(QString::fromUtf8(run.out), plain.out);
+        // The first export to start is drawn at once; with --jobs it may be any of them.
+        EXPECT_TRUE(run.screen.contains(jobs == QString("1") ? "[1/3] FTDNA_ICWs  " : "/3] "))
+            << run.screen.toStdString();
+        // Erased before the message and at the end: the screen holds the message alone.
+        EXPECT_EQ(screenAfter(run.screen), plain.err);
+    }
+}
+
+TEST_F(ProgressOnTerminal, NeverShowsNothingAndNoTerminalShowsNothingEither) {
+    const QString outFile = home.home() + "/stdout.txt";
+    const TerminalRun never = runOnTerminal(arguments("--progress=never"), false, outFile);
+    const ToolResult plain =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=auto"));
+    EXPECT_EQ(never.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(never.screen), plain.err); // the message, and not a byte more
+    EXPECT_EQ(QString::fromUtf8(never.out), plain.out);
+    // Without a terminal, --progress=always draws on standard error; standard output is the same.
+    const ToolResult always =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=always"));
+    const ToolResult never2 =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=never"));
+    EXPECT_EQ(always.out, plain.out);
+    EXPECT_EQ(never2.out, plain.out);
+    EXPECT_EQ(never2.err, plain.err);
+    EXPECT_TRUE(always.err.contains("[1/3] FTDNA_ICWs  "));
+    EXPECT_EQ(screenAfter(always.err.toUtf8()), plain.err);
+    // A wrong value is a usage error.
+    const ToolResult wrong =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=sometimes"));
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("--progress needs auto, always or never, not sometimes"));
+}
+
+TEST_F(ProgressOnTerminal, SharingTheTerminalWithStandardOutputLeavesExactlyTheLogOnTheScreen) {
+    const ToolResult plain =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=never"));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const TerminalRun run = runOnTerminal(arguments("--progress=auto", jobs), true, {});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.screen.contains("/3] "));
+        // The log and the message in the order a run without the display prints them.
+        const TerminalRun never = runOnTerminal(arguments("--progress=never", jobs), true, {});
+        EXPECT_EQ(screenAfter(run.screen), screenAfter(never.screen));
+        EXPECT_TRUE(screenAfter(never.screen).startsWith(plain.out.left(40)));
+        // Every byte of standard output reaches the terminal once, in order.
+        QString withoutDisplay = QString::fromUtf8(run.screen);
+        withoutDisplay.remove(QRegularExpression(R"(\[\d+/3\][^\r]*\r\x1b\[(K|\d+A\x1b\[J))"));
+        EXPECT_EQ(withoutDisplay, QString::fromUtf8(never.screen));
+    }
+}
+
+#endif
+
+} // namespace
+} // namespace kinloom::testing
