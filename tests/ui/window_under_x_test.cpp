@@ -358,7 +358,7 @@ TEST(WindowUnderX, AKillWhileOpenDatabaseAsksKeepsTheEarlierOptions) {
     // File > Open Database, chosen with the keyboard.
     ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Return"}));
     const std::optional<QString> dialog =
-        findWindow(program.processId(), QStringLiteral("^Open Kinloom Database$"));
+        findWindow(program.processId(), QStringLiteral("^Open Kinloom Database .*Kinloom DB Extract$"));
     program.kill();
     program.waitForFinished();
     ASSERT_TRUE(dialog.has_value()) << "the open dialog did not appear";
