@@ -87,6 +87,9 @@ public:
     void DeleteOptionsFile();
     void GetDBFileLocation();
     QString AskUser(bool askFirst);
+    // The folder the database chooser starts in: the remembered database's folder, else the
+    // folder of the database in use, else Documents. A folder that is gone is passed over.
+    QString databaseChooserFolder() const;
     QString optionsFilePath();
 
     // --- database

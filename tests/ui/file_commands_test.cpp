@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -132,6 +133,12 @@ TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
     EXPECT_EQ(optionLines(desk).value(1), QDir::toNativeSeparators(second));
     EXPECT_EQ(desk.ui.titles.last(),
               QStringLiteral("Kinloom DB Extract (") + QDir::toNativeSeparators(second) + ")");
+    // The first start's chooser opened in Documents; this one in the database's folder.
+    ASSERT_EQ(desk.ui.fileRequests.size(), 2u);
+    EXPECT_EQ(desk.ui.fileRequests[0].initialFolder,
+              QDir::toNativeSeparators(desk.home.documents()));
+    EXPECT_EQ(desk.ui.fileRequests[1].initialFolder,
+              QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
 }
 
 TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningUnconnected) {

@@ -65,11 +65,7 @@ ModalDriver::Step typeAndAccept(const QString& path, std::function<void(QFileDia
 
 // Every column of a file dialog's detail view shows its whole caption and its widest entry, and
 // the columns fit side by side in the view: nothing is cut short or needs scrolling.
-::testing::AssertionResult columnsReadable(QFileDialog* dialog) {
-    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (!view) return ::testing::AssertionFailure() << "no detail view";
-    // The folder's entries arrive from another thread.
-    runUntil([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
+::testing::AssertionResult columnsFit(QTreeView* view) {
     QHeaderView* header = view->header();
     int total = 0;
     for (int column = 0; column < header->count(); ++column) {
@@ -87,6 +83,17 @@ ModalDriver::Step typeAndAccept(const QString& path, std::function<void(QFileDia
         return ::testing::AssertionFailure()
                << "the columns need " << total << ", the view shows " << view->viewport()->width();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult columnsReadable(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return ::testing::AssertionFailure() << "no detail view";
+    // The folder's entries arrive from another thread, and the view lays them out afterwards.
+    runUntil([&] { return view->model()->rowCount(view->rootIndex()) > 0 && columnsFit(view); },
+             5000);
+    if (view->model()->rowCount(view->rootIndex()) == 0)
+        return ::testing::AssertionFailure() << "the folder's entries never arrived";
+    return columnsFit(view);
 }
 
 const FileType kDbType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
