@@ -347,6 +347,21 @@ int offCentre(const QWidget& dialog, const QWidget& window) {
     return (dialog.frameGeometry().center() - window.frameGeometry().center()).manhattanLength();
 }
 
+// Calls back when a dialog is about to be shown; filters nothing out.
+class FirstDialogWatch : public QObject {
+public:
+    explicit FirstDialogWatch(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(receiver)) onShow_();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
 // A first start as a new user meets it: the window's title from its first appearance, the titles
 // and places of the start-up question, the open dialog, the output dialog and a message.
 TEST(WindowUnderX, FirstStartShowsTheProgramsNameAndCentresItsDialogs) {
@@ -373,6 +388,14 @@ TEST(WindowUnderX, FirstStartShowsTheProgramsNameAndCentresItsDialogs) {
         firstTitle = xTitle(window);
     });
     firstSight.start(5);
+    // Whether the window was on the screen when the first dialog appeared: before that, a window
+    // manager may still move the window away from where the dialog was centred.
+    std::optional<bool> exposedAtFirstDialog;
+    FirstDialogWatch firstDialog([&] {
+        if (!exposedAtFirstDialog)
+            exposedAtFirstDialog = window.windowHandle() && window.windowHandle()->isExposed();
+    });
+    qApp->installEventFilter(&firstDialog);
 
     struct Seen {
         QString title;
@@ -413,7 +436,9 @@ TEST(WindowUnderX, FirstStartShowsTheProgramsNameAndCentresItsDialogs) {
     session.start();
     ASSERT_TRUE(runUntil([&] { return started.has_value(); }, 30000));
     ASSERT_TRUE(*started);
+    qApp->removeEventFilter(&firstDialog);
     EXPECT_EQ(startDialogs.stepsTaken(), 2u);
+    EXPECT_EQ(exposedAtFirstDialog, std::optional<bool>(true));
 
     EXPECT_EQ(firstTitle, QStringLiteral("Kinloom DB Extract"));
     EXPECT_EQ(windowTitleDuringQuestion, QStringLiteral("Kinloom DB Extract"));
@@ -538,10 +563,15 @@ TEST(WindowUnderX, StartUpPaintsTheWindowWhileTheDatabaseIsLocked) {
     StartUpPaints paints(session);
     qApp->installEventFilter(&paints);
     // The lock goes once the window has painted during the wait; a window that never paints
-    // meets the failed open instead.
+    // meets the failed open instead. Start-up begins once the window has been painted, so the
+    // wait is given something new to paint: this timer runs only while events are handled,
+    // which during start-up is while the open waits.
     QTimer release;
     QObject::connect(&release, &QTimer::timeout, [&] {
-        if (paints.duringTheWait > 0) lock.release();
+        if (paints.duringTheWait > 0)
+            lock.release();
+        else if (session.app().Options)
+            window.content()->update();
     });
     release.start(10);
     QElapsedTimer clock;
