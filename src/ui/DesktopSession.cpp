@@ -40,8 +40,7 @@ void DesktopSession::start() {
 
 bool DesktopSession::eventFilter(QObject* watched, QEvent* event) {
     QWindow* handle = window_.windowHandle();
-    if (event->type() == QEvent::Expose && watched == handle && handle->isExposed())
-        queueStartup();
+    if (event->type() == QEvent::Expose && watched == handle && handle->isExposed()) queueStartup();
     return false;
 }
 

@@ -15,8 +15,8 @@ namespace MessageDialog {
 // The caption of the single button of a notice.
 inline constexpr const char* OkayCaption = "Okay";
 
-// A notice with one "Okay" button, no title of its own (the program's name) and no icon. The explanation, when not
-// empty, is the smaller second text.
+// A notice with one "Okay" button, no title of its own (the program's name) and no icon. The
+// explanation, when not empty, is the smaller second text.
 void inform(QWidget* owner, const QString& message, const QString& explanation);
 
 // A question with the question icon. An empty action caption gives the platform's own default

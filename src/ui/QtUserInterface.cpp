@@ -80,7 +80,8 @@ std::optional<QString> QtUserInterface::chooseFile(const OpenFileRequest& reques
     QFileDialog dialog(window_, WindowTitles::forDialog(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return runFileDialog(dialog, window_, request.initialFolder, request.suggestedName, request.filter);
+    return runFileDialog(dialog, window_, request.initialFolder, request.suggestedName,
+                         request.filter);
 }
 
 std::optional<QString> QtUserInterface::chooseFolder(const FolderRequest& request) {
@@ -89,7 +90,8 @@ std::optional<QString> QtUserInterface::chooseFolder(const FolderRequest& reques
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setWindowModality(Qt::ApplicationModal);
-    return runFileDialog(dialog, window_, request.initialFolder, request.suggestedName, request.filter);
+    return runFileDialog(dialog, window_, request.initialFolder, request.suggestedName,
+                         request.filter);
 }
 
 void QtUserInterface::setCursor(Cursor cursor) {

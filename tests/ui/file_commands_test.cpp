@@ -151,14 +151,15 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
         QString reason;
     };
     const Case cases[] = {
-        {"not a database", QByteArray(4096, 'x'), {QStringLiteral("file is not a database")},
+        {"not a database",
+         QByteArray(4096, 'x'),
+         {QStringLiteral("file is not a database")},
          QStringLiteral("file is not a database")},
         {"a folder", QByteArray(), {}, QStringLiteral("unable to open database file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString broken =
-            desk.home.makeFolder(QStringLiteral("junk")) + "/" + c.what + ".db";
+        const QString broken = desk.home.makeFolder(QStringLiteral("junk")) + "/" + c.what + ".db";
         if (c.content.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(broken));
         } else {
@@ -174,9 +175,9 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
         EXPECT_FALSE(desk.app().isConnected());
         EXPECT_FALSE(desk.exitCode);
         EXPECT_EQ(desk.ui.messages, c.messages);
-        EXPECT_EQ(desk.notes().mid(notesBefore.size()),
-                  QStringLiteral("Database not opened: ") + QDir::toNativeSeparators(broken) +
-                      QStringLiteral(": ") + c.reason + "\n");
+        EXPECT_EQ(desk.notes().mid(notesBefore.size()), QStringLiteral("Database not opened: ") +
+                                                            QDir::toNativeSeparators(broken) +
+                                                            QStringLiteral(": ") + c.reason + "\n");
         EXPECT_TRUE(desk.ui.questions.size() == 1u); // no retry question outside start-up
         // The closed database's name is gone from the title and the footer.
         ASSERT_FALSE(desk.ui.titles.isEmpty());

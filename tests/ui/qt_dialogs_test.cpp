@@ -72,8 +72,9 @@ ModalDriver::Step typeAndAccept(const QString& path, std::function<void(QFileDia
         if (header->isSectionHidden(column)) continue;
         const int width = header->sectionSize(column);
         // Public only through the base class.
-        const int needed = std::max(header->sectionSizeHint(column),
-                                    static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column));
+        const int needed =
+            std::max(header->sectionSizeHint(column),
+                     static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column));
         if (width < needed)
             return ::testing::AssertionFailure()
                    << "column " << column << " is " << width << " wide, needs " << needed;

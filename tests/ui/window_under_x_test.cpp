@@ -404,8 +404,8 @@ TEST(WindowUnderX, FirstStartShowsTheProgramsNameAndCentresItsDialogs) {
     Seen question, openDialog, folderDialog, message;
     QString windowTitleDuringQuestion, openDialogFolder;
     const auto exposed = [](QWidget* dialog) {
-        return runUntil([&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); },
-                        5000);
+        return runUntil(
+            [&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }, 5000);
     };
     const auto look = [&](QWidget* dialog, Seen& seen) {
         if (!exposed(dialog)) return;
@@ -511,8 +511,8 @@ TEST(WindowUnderX, AKillWhileOpenDatabaseAsksKeepsTheEarlierOptions) {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", *main}));
     // File > Open Database, chosen with the keyboard.
     ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Return"}));
-    const std::optional<QString> dialog =
-        findWindow(program.processId(), QStringLiteral("^Open Kinloom Database .*Kinloom DB Extract$"));
+    const std::optional<QString> dialog = findWindow(
+        program.processId(), QStringLiteral("^Open Kinloom Database .*Kinloom DB Extract$"));
     program.kill();
     program.waitForFinished();
     ASSERT_TRUE(dialog.has_value()) << "the open dialog did not appear";
