@@ -87,6 +87,9 @@ public:
     void DeleteOptionsFile();
     void GetDBFileLocation();
     QString AskUser(bool askFirst);
+    // The folder the database chooser starts in: the remembered database's folder, else the
+    // folder of the database in use, else Documents. A folder that is gone is passed over.
+    QString databaseChooserFolder() const;
     QString optionsFilePath();
 
     // --- database
@@ -99,6 +102,12 @@ public:
     // Connects to dbFile (asking for a file when it names none that exists), completes its schema
     // and announces it; false, with nothing connected, when the file cannot be used.
     bool OpenDatabase();
+    // Why the last OpenDatabase answered false, in the engine's words ("file is not a
+    // database"); empty after a success.
+    const QString& openFailure() const { return openFailure_; }
+    // After a failed OpenDatabase: a status-log line that names the file and the reason, so that
+    // the user learns which file failed and why even where no message was shown.
+    void logOpenFailure();
     void OpenAtStartup(); // the retry loop that ends the start-up sequence
     // What a statement that changes the database came to; a failure has been shown to the user.
     enum class Change { Done, Failed };
@@ -120,6 +129,8 @@ public:
 
 private:
     bool guardedFailure(const QString& message);
+    // A schema step failed: its message is shown and kept as the reason of the failed open.
+    void schemaFailed(const QString& message);
 
     UserInterface& ui_;
     StatusLog& log_;
@@ -128,6 +139,7 @@ private:
     bool connected_ = false;
     bool closing_ = false;
     bool quitRequested_ = false;
+    QString openFailure_;
 };
 
 namespace FileMethods {

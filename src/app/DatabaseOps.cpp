@@ -30,10 +30,12 @@ bool App::OpenDatabase() {
 
     // Every way out that is not a success leaves no connection behind: exports then touch no file.
     CloseDatabase();
+    openFailure_.clear();
     try {
         const QFileInfo file(QDir::fromNativeSeparators(*dbFile));
         // SQLite would take an empty file for a new database and fill it with the schema.
         if (file.size() == 0) {
+            openFailure_ = QStringLiteral("file is empty");
             Utilities::ShowMsg(QStringLiteral("The file is empty: it is not a Kinloom database.~") +
                                *dbFile);
             return false;
@@ -42,7 +44,8 @@ bool App::OpenDatabase() {
             // Never created: a file that vanished since the check does not come back empty.
             db = Connection(*dbFile, canWriteDatabase(file) ? Connection::Access::ReadWrite
                                                             : Connection::Access::ReadOnly);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& error) {
+            openFailure_ = engineMessage(error);
             return false;
         }
         const bool readOnly = db.isReadOnly();
@@ -75,6 +78,17 @@ bool App::OpenDatabase() {
     }
 }
 
+void App::logOpenFailure() {
+    if (!dbFile || openFailure_.isEmpty()) return;
+    log_.append(QStringLiteral("Database not opened: ") + *dbFile + QStringLiteral(": ") +
+                openFailure_ + nativeEol());
+}
+
+void App::schemaFailed(const QString& message) {
+    openFailure_ = message;
+    Utilities::ShowMsg(message);
+}
+
 void App::CloseDatabase() {
     db.close();
     connected_ = false;
@@ -82,6 +96,7 @@ void App::CloseDatabase() {
 
 void App::OpenAtStartup() {
     while (!OpenDatabase()) {
+        logOpenFailure();
         if (YesNoQuit(QStringLiteral("Database Open Issue"),
                       QStringLiteral("Unable to open database.  Do you want to try again?"),
                       QStringLiteral(
@@ -91,6 +106,7 @@ void App::OpenAtStartup() {
             // The same file is tried again; only the remembered name is forgotten.
             Options->CurrentDatabase.clear();
             if (OpenDatabase()) break;
+            logOpenFailure();
         } else {
             DeleteOptionsFile();
             Quit();
@@ -138,7 +154,7 @@ App::Change App::AddColumn(const QString& column, const QString& table, const QS
                             .toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        Utilities::ShowMsg(engineMessage(error));
+        schemaFailed(engineMessage(error));
         return Change::Failed;
     }
 }
@@ -150,7 +166,7 @@ App::Change App::CreateIndex(const QString& name, const QString& target) {
                 .toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        Utilities::ShowMsg(engineMessage(error));
+        schemaFailed(engineMessage(error));
         return Change::Failed;
     }
 }

@@ -68,18 +68,8 @@ QString App::AskUser(bool askFirst) {
                    QString(), QStringLiteral("Open"), QStringLiteral("Quit"), QString()))
         Quit();
 
-    // Start where the remembered database lies: its path without its name. The name is removed
-    // where it first occurs, in any letter case.
-    QString start = Options->dbFolder;
-    const QString& name = Options->CurrentDatabase;
-    if (!name.isEmpty()) {
-        const qsizetype at = start.indexOf(name, 0, Qt::CaseInsensitive);
-        if (at >= 0) start.remove(at, name.size());
-    }
-    if (!start.isEmpty()) start = QDir::toNativeSeparators(QDir::cleanPath(start));
-
-    const auto chosen = FileMethods::GetFile(
-        OpenFileRequest{QStringLiteral("Open Kinloom Database"), start, QString(), dbType});
+    const auto chosen = FileMethods::GetFile(OpenFileRequest{
+        QStringLiteral("Open Kinloom Database"), databaseChooserFolder(), QString(), dbType});
     if (!chosen) throw NoFileChosen();
     if (!detail::itemExists(*chosen)) {
         Utilities::ShowMsg(QStringLiteral("No file.  Shutting down."));
@@ -90,6 +80,28 @@ QString App::AskUser(bool askFirst) {
     Options->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
     SaveOptions();
     return Options->dbFolder;
+}
+
+QString App::databaseChooserFolder() const {
+    // Where the remembered database lies: its path without its name. The name is removed where
+    // it first occurs, in any letter case.
+    const QString& name = Options->CurrentDatabase;
+    if (!name.isEmpty()) {
+        QString start = Options->dbFolder;
+        const qsizetype at = start.indexOf(name, 0, Qt::CaseInsensitive);
+        if (at >= 0) start.remove(at, name.size());
+        if (!start.isEmpty() && detail::folderExists(start))
+            return QDir::toNativeSeparators(QDir::cleanPath(start));
+    }
+    // Open Database forgets the name before it asks: the folder of the database in use then.
+    if (dbFile && !dbFile->isEmpty()) {
+        const QString folder = QFileInfo(QDir::fromNativeSeparators(*dbFile)).absolutePath();
+        if (detail::folderExists(folder)) return QDir::toNativeSeparators(folder);
+    }
+    // Nothing remembered (a first start): the Documents folder, where the window's notes tell
+    // the user to keep the database.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QString() : QDir::toNativeSeparators(documents);
 }
 
 namespace FileMethods {

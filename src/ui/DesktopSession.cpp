@@ -2,7 +2,9 @@
 
 #include "ui/QtUserInterface.h"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace kinloom {
 
@@ -24,6 +26,28 @@ DesktopSession::~DesktopSession() {
 
 void DesktopSession::start() {
     window_.show();
+    // The start-up sequence may show a dialog at once, centred on the window. Until the window
+    // is on the screen, a window manager may still move it from where Qt put it, and the dialog
+    // would stand over the old place; so the sequence waits for the window to be exposed.
+    QWindow* handle = window_.windowHandle();
+    if (handle && !handle->isExposed()) {
+        handle->installEventFilter(this);
+        QTimer::singleShot(ExposeWaitMs, this, [this] { queueStartup(); });
+    } else {
+        queueStartup();
+    }
+}
+
+bool DesktopSession::eventFilter(QObject* watched, QEvent* event) {
+    QWindow* handle = window_.windowHandle();
+    if (event->type() == QEvent::Expose && watched == handle && handle->isExposed()) queueStartup();
+    return false;
+}
+
+void DesktopSession::queueStartup() {
+    if (startupQueued_) return;
+    startupQueued_ = true;
+    if (QWindow* handle = window_.windowHandle()) handle->removeEventFilter(this);
     // Dialogs of the start-up sequence need a running event loop, and quitting needs one to end.
     QTimer::singleShot(0, this, [this] { runStartup(); });
 }

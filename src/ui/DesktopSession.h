@@ -25,8 +25,10 @@ public:
     StatusLog& log() { return log_; }
     Main& window() { return window_; }
 
-    // Shows the main window and queues the start-up sequence; it runs once the event loop does.
+    // Shows the main window and queues the start-up sequence; it runs from the event loop once
+    // the window is on the screen (or after ExposeWaitMs on a platform that does not say so).
     void start();
+    static constexpr int ExposeWaitMs = 2000;
     // The start-up sequence at its boundary: App::Event_Open, and the end of the application when
     // it asks for one. Answers false in that case.
     bool runStartup();
@@ -38,7 +40,13 @@ signals:
     // The application must end with this exit code.
     void finished(int exitCode);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void queueStartup();
+
+    bool startupQueued_ = false;
     std::unique_ptr<QtUserInterface> ownUi_;
     UserInterface& ui_;
     StatusLog log_;

@@ -5,6 +5,7 @@
 #include "ui/DatabaseWaitPainter.h"
 #include "ui/InputDiscarder.h"
 #include "ui/MainMenuBar.h"
+#include "ui/WindowTitles.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -83,6 +84,9 @@ Main::~Main() {
 }
 
 void Main::LayOut() {
+    // The program's name until an open names the database; an empty title would show the
+    // executable's file name.
+    setWindowTitle(WindowTitles::programName());
     menuBar_ = new MainMenuBar(this);
     setMenuBar(menuBar_);
 

@@ -16,6 +16,9 @@ const QString kInvalidOutput = QStringLiteral("Invalid output file location.");
 const QString kNoFolder = QStringLiteral("No folder selected");
 const QString kNoDatabaseTitle = QStringLiteral("Kinloom DB Extract (no database open)");
 const QString kNoDatabaseFooter = QStringLiteral("No database open");
+const QString kNoDatabaseForExport = QStringLiteral(
+    "No database is open: nothing was read.  Use File-Open Database to select the Kinloom.db "
+    "file to use");
 
 UserOptions& optionsOf(App& app) {
     if (!app.Options) throw std::logic_error("The options are not loaded yet");
@@ -42,7 +45,10 @@ bool Main::openDatabaseCommand() {
         app_.dbFile = app_.AskUser(false);
         unsaved = false;
         // The old database's name must not stay in the title once it is closed.
-        if (!app_.OpenDatabase()) showNoDatabase();
+        if (!app_.OpenDatabase()) {
+            showNoDatabase();
+            app_.logOpenFailure();
+        }
         return true;
     } catch (const ApplicationQuit&) {
         // "No file", or another fatal path inside, has already told the user.
@@ -93,6 +99,10 @@ bool Main::quitCommand() {
 }
 
 bool Main::exportCommand(const exports::ExportCommand& command) {
+    // The export's own report ("No ... found") cannot tell a missing database from a service
+    // without data; this line tells the user which it is.
+    if (!app_.isConnected() || app_.isClosing())
+        app_.log().append(kNoDatabaseForExport + nativeEol());
     exports::runExport(app_, command);
     return true;
 }

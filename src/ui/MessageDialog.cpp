@@ -1,5 +1,8 @@
 #include "ui/MessageDialog.h"
 
+#include "ui/DialogPlacement.h"
+#include "ui/WindowTitles.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,17 +20,19 @@ void fill(QMessageBox& box, const QString& message, const QString& explanation) 
 void inform(QWidget* owner, const QString& message, const QString& explanation) {
     QMessageBox box(owner);
     box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(WindowTitles::forDialog(QString()));
     fill(box, message, explanation);
     QPushButton* okay = box.addButton(QString::fromLatin1(OkayCaption), QMessageBox::AcceptRole);
     box.setDefaultButton(okay);
     box.setEscapeButton(okay);
+    placeDialog(box, owner);
     box.exec();
 }
 
 Answer ask(QWidget* owner, const Question& question) {
     QMessageBox box(owner);
     box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(question.title);
+    box.setWindowTitle(WindowTitles::forDialog(question.title));
     fill(box, question.message, question.explanation);
 
     QAbstractButton* action = question.actionCaption.isEmpty()
@@ -45,6 +50,7 @@ Answer ask(QWidget* owner, const Question& question) {
     else if (alternate)
         box.setEscapeButton(alternate);
 
+    placeDialog(box, owner);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == action) return Answer::Action;

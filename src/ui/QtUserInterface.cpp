@@ -1,20 +1,45 @@
 #include "ui/QtUserInterface.h"
 
+#include "ui/DialogPlacement.h"
 #include "ui/Main.h"
 #include "ui/MessageDialog.h"
+#include "ui/WindowTitles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QTreeView>
 
 namespace kinloom {
 
 namespace {
-std::optional<QString> runFileDialog(QFileDialog& dialog, const QString& initialFolder,
-                                     const QString& suggestedName, const FileType& filter) {
+// Qt's own file dialog opens so narrow, with a name column of a fixed width, that names and the
+// other columns (size, type, date) are cut short. It starts as wide as the main window instead,
+// within the screen; the name takes the room the other columns leave, and they take what their
+// entries need. A native dialog keeps the size and columns its platform gives it.
+void giveRoomForColumns(QFileDialog& dialog, QWidget* owner) {
+    QSize size =
+        dialog.sizeHint().expandedTo(QSize(Main::ContentWidth, Main::ContentHeight * 3 / 4));
+    if (QScreen* screen = owner ? owner->screen() : dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size);
+    // The detail view is the dialog's only tree view (the places on the left are a list).
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = details->header();
+        for (int column = 0; column < header->count(); ++column)
+            header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch
+                                                             : QHeaderView::ResizeToContents);
+    }
+}
+
+std::optional<QString> runFileDialog(QFileDialog& dialog, QWidget* owner,
+                                     const QString& initialFolder, const QString& suggestedName,
+                                     const FileType& filter) {
     // A start folder that does not exist would end up in the name field; the dialog then opens
     // where Qt chooses instead.
     if (!initialFolder.isEmpty() && QFileInfo(initialFolder).isDir())
@@ -22,6 +47,8 @@ std::optional<QString> runFileDialog(QFileDialog& dialog, const QString& initial
     const QString filterText = QtUserInterface::nameFilter(filter);
     if (!filterText.isEmpty()) dialog.setNameFilter(filterText);
     if (!suggestedName.isEmpty()) dialog.selectFile(suggestedName);
+    giveRoomForColumns(dialog, owner);
+    placeDialog(dialog, owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
@@ -50,19 +77,21 @@ Answer QtUserInterface::ask(const Question& question) {
 
 std::optional<QString> QtUserInterface::chooseFile(const OpenFileRequest& request) {
     prepareForDialog();
-    QFileDialog dialog(window_, request.title);
+    QFileDialog dialog(window_, WindowTitles::forDialog(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    return runFileDialog(dialog, request.initialFolder, request.suggestedName, request.filter);
+    return runFileDialog(dialog, window_, request.initialFolder, request.suggestedName,
+                         request.filter);
 }
 
 std::optional<QString> QtUserInterface::chooseFolder(const FolderRequest& request) {
     prepareForDialog();
-    QFileDialog dialog(window_, request.title);
+    QFileDialog dialog(window_, WindowTitles::forDialog(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setWindowModality(Qt::ApplicationModal);
-    return runFileDialog(dialog, request.initialFolder, request.suggestedName, request.filter);
+    return runFileDialog(dialog, window_, request.initialFolder, request.suggestedName,
+                         request.filter);
 }
 
 void QtUserInterface::setCursor(Cursor cursor) {

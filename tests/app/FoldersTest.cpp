@@ -104,14 +104,38 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
         (QStringLiteral("Nouveau é.db\n") + native(chosen) + QStringLiteral("\n\n")).toUtf8());
 }
 
-TEST(AskUser, NoNameRemembered_StartsInTheAppFolder) {
+// Without a remembered database in an existing folder, the chooser starts in the folder of the
+// database in use, or in Documents where the window's notes say to keep the database (not in
+// the program's own folder, which the options record names at a first start).
+TEST(AskUser, WithoutARememberedFolderStartsAtTheDatabaseInUseOrInDocuments) {
+    struct Case {
+        const char* what;
+        QString name, dbFolder;
+        std::optional<QString> inUse;
+        QString expected;
+    };
     AppHarness h;
     App& app = h.initialized();
-    h.ui.queueAnswer(Answer::Action);
-    h.ui.queueFile(std::nullopt);
-    EXPECT_THROW(app.AskUser(true), NoFileChosen);
-    ASSERT_EQ(h.ui.fileRequests.size(), 1u);
-    EXPECT_EQ(h.ui.fileRequests[0].initialFolder, native(h.home.appFolder()));
+    const QString documents = native(h.home.documents());
+    const QString inUseFolder = h.home.makeFolder(QStringLiteral("Stammbaum ö"));
+    const QString gone = native(h.home.home() + QStringLiteral("/gone/Kinloom.db"));
+    const Case cases[] = {
+        {"first start", QString(), app.Options->dbFolder, std::nullopt, documents},
+        {"name forgotten by Open Database", QString(), QString(),
+         native(inUseFolder + QStringLiteral("/Kinloom.db")), native(inUseFolder)},
+        {"remembered folder gone", QStringLiteral("Kinloom.db"), gone, gone, documents},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.Options->CurrentDatabase = c.name;
+        app.Options->dbFolder = c.dbFolder;
+        app.dbFile = c.inUse;
+        h.ui.fileRequests.clear();
+        h.ui.queueFile(std::nullopt);
+        EXPECT_THROW(app.AskUser(false), NoFileChosen);
+        ASSERT_EQ(h.ui.fileRequests.size(), 1u);
+        EXPECT_EQ(h.ui.fileRequests[0].initialFolder, c.expected);
+    }
 }
 
 TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {

@@ -131,6 +131,10 @@ TEST(Startup, ARejectedFileIsRetriedAsItIsUntilTheUserQuits) {
     EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
     EXPECT_EQ(h.ui.menuBarInstalls, 0);
     EXPECT_EQ(readBytes(bad), QByteArray(4096, 'x'));
+    // Every failed attempt names the file and the reason in the log, behind the question.
+    EXPECT_EQ(h.logText.count(QStringLiteral("Database not opened: ") + bad +
+                              QStringLiteral(": file is not a database\n")),
+              3);
 }
 
 TEST(Startup, ASuccessfulRetryForgetsTheNameInMemoryOnly) {

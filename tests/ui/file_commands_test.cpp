@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -132,31 +133,69 @@ TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
     EXPECT_EQ(optionLines(desk).value(1), QDir::toNativeSeparators(second));
     EXPECT_EQ(desk.ui.titles.last(),
               QStringLiteral("Kinloom DB Extract (") + QDir::toNativeSeparators(second) + ")");
+    // The first start's chooser opened in Documents; this one in the database's folder.
+    ASSERT_EQ(desk.ui.fileRequests.size(), 2u);
+    EXPECT_EQ(desk.ui.fileRequests[0].initialFolder,
+              QDir::toNativeSeparators(desk.home.documents()));
+    EXPECT_EQ(desk.ui.fileRequests[1].initialFolder,
+              QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
 }
 
+// A file that cannot be used: the application runs on unconnected, and the log names the file
+// and the reason, also where no message was shown (the engine refused the file at once).
 TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningUnconnected) {
-    const QString broken = desk.home.makeFolder(QStringLiteral("junk")) + "/not a database.db";
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    }
-    desk.ui.queueFile(broken);
-    ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
+    struct Case {
+        const char* what;
+        QByteArray content; // empty: a folder of that name
+        QStringList messages;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"not a database",
+         QByteArray(4096, 'x'),
+         {QStringLiteral("file is not a database")},
+         QStringLiteral("file is not a database")},
+        {"a folder", QByteArray(), {}, QStringLiteral("unable to open database file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString broken = desk.home.makeFolder(QStringLiteral("junk")) + "/" + c.what + ".db";
+        if (c.content.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(broken));
+        } else {
+            QFile file(broken);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        desk.ui.messages.clear();
+        const QString notesBefore = desk.notes();
+        desk.ui.queueFile(broken);
+        ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
 
-    EXPECT_FALSE(desk.app().isConnected());
-    EXPECT_FALSE(desk.exitCode);
-    EXPECT_TRUE(desk.ui.questions.size() == 1u); // no retry question outside start-up
-    // The closed database's name is gone from the title and the footer.
-    ASSERT_FALSE(desk.ui.titles.isEmpty());
-    EXPECT_EQ(desk.ui.titles.last(), QStringLiteral("Kinloom DB Extract (no database open)"));
-    ASSERT_FALSE(desk.ui.footers.isEmpty());
-    EXPECT_EQ(desk.ui.footers.last(), QStringLiteral("No database open"));
+        EXPECT_FALSE(desk.app().isConnected());
+        EXPECT_FALSE(desk.exitCode);
+        EXPECT_EQ(desk.ui.messages, c.messages);
+        EXPECT_EQ(desk.notes().mid(notesBefore.size()), QStringLiteral("Database not opened: ") +
+                                                            QDir::toNativeSeparators(broken) +
+                                                            QStringLiteral(": ") + c.reason + "\n");
+        EXPECT_TRUE(desk.ui.questions.size() == 1u); // no retry question outside start-up
+        // The closed database's name is gone from the title and the footer.
+        ASSERT_FALSE(desk.ui.titles.isEmpty());
+        EXPECT_EQ(desk.ui.titles.last(), QStringLiteral("Kinloom DB Extract (no database open)"));
+        ASSERT_FALSE(desk.ui.footers.isEmpty());
+        EXPECT_EQ(desk.ui.footers.last(), QStringLiteral("No database open"));
+    }
     for (QAction* item : desk.window().mainMenuBar()->commandItems())
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
-    // An export while unconnected reports an empty result and keeps the application running.
+    // An export while unconnected says so before its report of an empty result, and the
+    // application keeps running.
+    const QString notesBefore = desk.notes();
     ASSERT_TRUE(desk.trigger("FTDNASegments"));
-    EXPECT_TRUE(desk.notes().endsWith(QStringLiteral("No FTDNA Segments found\n----------\n")));
+    EXPECT_EQ(desk.notes().mid(notesBefore.size()),
+              QStringLiteral("No database is open: nothing was read.  Use File-Open Database to "
+                             "select the Kinloom.db file to use\n"
+                             "Writing to FTDNA_Segments.csv \n"
+                             "No FTDNA Segments found\n----------\n"));
     EXPECT_FALSE(desk.exitCode);
 }
 

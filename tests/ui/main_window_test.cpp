@@ -73,7 +73,8 @@ TEST_F(MainWindowTest, FrameHasItsSizeLimitsColourAndNoCloseButton) {
     EXPECT_EQ(window.content()->size(), QSize(800, 600));
     EXPECT_EQ(window.minimumSize(), QSize(64, 64));
     EXPECT_EQ(window.maximumSize(), QSize(32000, 32000));
-    EXPECT_TRUE(window.windowTitle().isEmpty());
+    // The program's name until a database is open, not the file name the system would show.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kinloom DB Extract"));
 
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace kinloom::testing {
@@ -47,6 +50,51 @@ ModalDriver::Step typeAndAccept(const QString& path, std::function<void(QFileDia
         name->setText(path);
         static_cast<QDialog*>(files)->accept();
     };
+}
+
+// The program's name ends every dialog's title; a dialog's own title, where it has one, comes
+// first.
+::testing::AssertionResult titledWithProgram(const QWidget* dialog, const QString& own) {
+    const QString title = dialog->windowTitle();
+    const QString name = QStringLiteral("Kinloom DB Extract");
+    if (title.endsWith(name) && title.startsWith(own) &&
+        (own.isEmpty() ? title == name : title.size() > own.size() + name.size()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "title \"" << title.toStdString() << '"';
+}
+
+// Every column of a file dialog's detail view shows its whole caption and its widest entry, and
+// the columns fit side by side in the view: nothing is cut short or needs scrolling.
+::testing::AssertionResult columnsFit(QTreeView* view) {
+    QHeaderView* header = view->header();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        const int width = header->sectionSize(column);
+        // Public only through the base class.
+        const int needed =
+            std::max(header->sectionSizeHint(column),
+                     static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column));
+        if (width < needed)
+            return ::testing::AssertionFailure()
+                   << "column " << column << " is " << width << " wide, needs " << needed;
+        total += width;
+    }
+    if (total > view->viewport()->width())
+        return ::testing::AssertionFailure()
+               << "the columns need " << total << ", the view shows " << view->viewport()->width();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult columnsReadable(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return ::testing::AssertionFailure() << "no detail view";
+    // The folder's entries arrive from another thread, and the view lays them out afterwards.
+    runUntil([&] { return view->model()->rowCount(view->rootIndex()) > 0 && columnsFit(view); },
+             5000);
+    if (view->model()->rowCount(view->rootIndex()) == 0)
+        return ::testing::AssertionFailure() << "the folder's entries never arrived";
+    return columnsFit(view);
 }
 
 const FileType kDbType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
@@ -95,6 +143,7 @@ TEST_F(QtDialogsTest, ShowMsgShowsOneOkayButtonAndTurnsTildesIntoLineBreaks) {
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
             EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
             EXPECT_TRUE(box->informativeText().isEmpty());
+            EXPECT_TRUE(titledWithProgram(box, QString()));
             EXPECT_EQ(box->parentWidget(), &session->window());
             EXPECT_TRUE(box->isModal());
             clickButton(QStringLiteral("Okay"))(dialog);
@@ -112,6 +161,24 @@ TEST_F(QtDialogsTest, ShowMsgShowsOneOkayButtonAndTurnsTildesIntoLineBreaks) {
     }
 }
 
+// With its window on the screen a message lies over the window's centre (Qt places it there);
+// before the window is shown, over the screen's centre rather than where the window will be.
+TEST_F(QtDialogsTest, MessageWhileTheWindowIsHiddenIsCentredOnTheScreen) {
+    Main& window = session->window();
+    window.hide();
+    QPoint centre;
+    ModalDriver driver({[&](QWidget* dialog) {
+        centre = dialog->frameGeometry().center();
+        clickButton(QStringLiteral("Okay"))(dialog);
+    }});
+    Utilities::ShowMsg(QStringLiteral("A message before the window is shown"));
+    ASSERT_EQ(driver.stepsTaken(), 1u);
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 8)
+        << centre.x() << "," << centre.y() << " against " << screenCentre.x() << ","
+        << screenCentre.y();
+}
+
 TEST_F(QtDialogsTest, QuestionShowsItsCaptionsAndAnswersByTheButtonPressed) {
     struct Case {
         QString press;
@@ -123,7 +190,7 @@ TEST_F(QtDialogsTest, QuestionShowsItsCaptionsAndAnswersByTheButtonPressed) {
             auto* box = qobject_cast<QMessageBox*>(dialog);
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->icon(), QMessageBox::Question);
-            EXPECT_EQ(box->windowTitle(), QStringLiteral("Database Open Issue"));
+            EXPECT_TRUE(titledWithProgram(box, QStringLiteral("Database Open Issue")));
             EXPECT_EQ(box->text(), QStringLiteral("Unable to open database.  Do you want to try "
                                                   "again?"));
             EXPECT_EQ(box->informativeText(), QStringLiteral("The explanation"));
@@ -151,11 +218,12 @@ TEST_F(QtDialogsTest, CancelButtonOfAQuestionIsReportedAsCancel) {
 
 TEST_F(QtDialogsTest, OpenFileDialogStartsInTheFolderFiltersDbAndAnswersTheTypedFile) {
     const QString folder = home.makeFolder(QStringLiteral("Family data ü"));
-    const QString database = folder + QStringLiteral("/My Kinloom.db");
+    const QString database = folder + QStringLiteral("/My Kinloom family tree, copy of May.db");
     createDatabase(database);
 
     ModalDriver driver({typeAndAccept(database, [&](QFileDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open Kinloom Database"));
+        EXPECT_TRUE(titledWithProgram(dialog, QStringLiteral("Open Kinloom Database")));
+        EXPECT_TRUE(columnsReadable(dialog));
         EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("database/db (*.db)")});
         EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder).canonicalPath());
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -177,9 +245,11 @@ TEST_F(QtDialogsTest, OpenFileDialogStartsInTheFolderFiltersDbAndAnswersTheTyped
 
 TEST_F(QtDialogsTest, FolderDialogAnswersTheChosenFolder) {
     const QString start = home.makeFolder(QStringLiteral("start here"));
+    home.makeFolder(QStringLiteral("start here/Exports for the Pedigrix import of May"));
     const QString target = home.makeFolder(QStringLiteral("CSV out é"));
     ModalDriver driver({typeAndAccept(target, [&](QFileDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Output Directory"));
+        EXPECT_TRUE(titledWithProgram(dialog, QStringLiteral("Output Directory")));
+        EXPECT_TRUE(columnsReadable(dialog));
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start).canonicalPath());
         EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);

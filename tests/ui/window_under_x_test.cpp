@@ -8,12 +8,14 @@
 #include "ui/DesktopSession.h"
 #include "ui/Main.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -322,6 +324,158 @@ TEST(WindowUnderX, TheFileDialogsCompletionListTakesKeysAndTheWindowAnswersAfter
     }
 }
 
+// The title the X server holds for a window: what the window manager and the task bar show.
+QString xTitle(const QWidget& window) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {"getwindowname", QString::number(window.winId())});
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return QStringLiteral("<none>");
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// A title that is the program's name, or a dialog's own title followed by that name.
+::testing::AssertionResult titledWithProgram(const QString& title, const QString& own) {
+    const QString name = QStringLiteral("Kinloom DB Extract");
+    if (title.endsWith(name) && title.startsWith(own) &&
+        (own.isEmpty() ? title == name : title.size() > own.size() + name.size()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "title \"" << title.toStdString() << '"';
+}
+
+// How far a dialog's centre lies from its window's centre. Qt sets a dialog a little up and to
+// the left of the exact centre to allow for a title bar it cannot see without a window manager.
+int offCentre(const QWidget& dialog, const QWidget& window) {
+    return (dialog.frameGeometry().center() - window.frameGeometry().center()).manhattanLength();
+}
+
+// Calls back when a dialog is about to be shown; filters nothing out.
+class FirstDialogWatch : public QObject {
+public:
+    explicit FirstDialogWatch(std::function<void()> onShow) : onShow_(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(receiver)) onShow_();
+        return false;
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
+// A first start as a new user meets it: the window's title from its first appearance, the titles
+// and places of the start-up question, the open dialog, the output dialog and a message.
+TEST(WindowUnderX, FirstStartShowsTheProgramsNameAndCentresItsDialogs) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TempHome home;
+    const QString documents = home.makeFolder(QStringLiteral("Documents"));
+    const QString database = documents + QStringLiteral("/Kinloom.db");
+    const ToolResult made =
+        runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--out", database, "--scale", "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    DesktopSession session;
+    std::optional<int> exitCode;
+    std::optional<bool> started;
+    QObject::connect(&session, &DesktopSession::finished, [&](int code) { exitCode = code; });
+    QObject::connect(&session, &DesktopSession::startupFinished, [&](bool ok) { started = ok; });
+    Main& window = session.window();
+    // The title the window has when it first reaches the screen.
+    QString firstTitle;
+    QTimer firstSight;
+    QObject::connect(&firstSight, &QTimer::timeout, [&] {
+        if (!window.windowHandle() || !window.windowHandle()->isExposed()) return;
+        firstSight.stop();
+        firstTitle = xTitle(window);
+    });
+    firstSight.start(5);
+    // Whether the window was on the screen when the first dialog appeared: before that, a window
+    // manager may still move the window away from where the dialog was centred.
+    std::optional<bool> exposedAtFirstDialog;
+    FirstDialogWatch firstDialog([&] {
+        if (!exposedAtFirstDialog)
+            exposedAtFirstDialog = window.windowHandle() && window.windowHandle()->isExposed();
+    });
+    qApp->installEventFilter(&firstDialog);
+
+    struct Seen {
+        QString title;
+        int offCentre = -1;
+    };
+    Seen question, openDialog, folderDialog, message;
+    QString windowTitleDuringQuestion, openDialogFolder;
+    const auto exposed = [](QWidget* dialog) {
+        return runUntil(
+            [&] { return dialog->windowHandle() && dialog->windowHandle()->isExposed(); }, 5000);
+    };
+    const auto look = [&](QWidget* dialog, Seen& seen) {
+        if (!exposed(dialog)) return;
+        seen.title = xTitle(*dialog);
+        seen.offCentre = offCentre(*dialog, window);
+    };
+    const auto press = [](QWidget* dialog, const QString& caption) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == caption) return button->click();
+        static_cast<QDialog*>(dialog)->reject();
+    };
+    ModalDriver startDialogs({
+        [&](QWidget* dialog) {
+            look(dialog, question);
+            windowTitleDuringQuestion = xTitle(window);
+            press(dialog, QStringLiteral("Open"));
+        },
+        [&](QWidget* dialog) {
+            look(dialog, openDialog);
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (!files) return static_cast<QDialog*>(dialog)->reject();
+            openDialogFolder = files->directory().absolutePath();
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(database);
+            static_cast<QDialog*>(files)->accept();
+        },
+    });
+    session.start();
+    ASSERT_TRUE(runUntil([&] { return started.has_value(); }, 30000));
+    ASSERT_TRUE(*started);
+    qApp->removeEventFilter(&firstDialog);
+    EXPECT_EQ(startDialogs.stepsTaken(), 2u);
+    EXPECT_EQ(exposedAtFirstDialog, std::optional<bool>(true));
+
+    EXPECT_EQ(firstTitle, QStringLiteral("Kinloom DB Extract"));
+    EXPECT_EQ(windowTitleDuringQuestion, QStringLiteral("Kinloom DB Extract"));
+    EXPECT_TRUE(titledWithProgram(question.title, QStringLiteral("Kinloom Database")));
+    EXPECT_TRUE(titledWithProgram(openDialog.title, QStringLiteral("Open Kinloom Database")));
+    // The chooser opens where the program's own note says to keep the database.
+    EXPECT_EQ(QDir(openDialogFolder).canonicalPath(), QDir(documents).canonicalPath());
+    EXPECT_LE(question.offCentre, 60);
+    EXPECT_LE(openDialog.offCentre, 60);
+    // The title after the open names the database, exactly as before.
+    EXPECT_TRUE(runUntil([&] {
+        return xTitle(window) ==
+               QStringLiteral("Kinloom DB Extract (") + QDir::toNativeSeparators(database) + ")";
+    })) << xTitle(window).toStdString();
+
+    // Output Location, cancelled: its dialog, then the message "No folder selected".
+    ModalDriver outputDialogs({
+        [&](QWidget* dialog) {
+            look(dialog, folderDialog);
+            static_cast<QDialog*>(dialog)->reject();
+        },
+        [&](QWidget* dialog) {
+            look(dialog, message);
+            press(dialog, QStringLiteral("Okay"));
+        },
+    });
+    EXPECT_TRUE(window.dispatch(QStringLiteral("FileOutputLocation")));
+    EXPECT_EQ(outputDialogs.stepsTaken(), 2u);
+    EXPECT_TRUE(titledWithProgram(folderDialog.title, QStringLiteral("Output Directory")));
+    EXPECT_TRUE(titledWithProgram(message.title, QString()));
+    EXPECT_LE(folderDialog.offCentre, 60);
+    EXPECT_LE(message.offCentre, 60);
+
+    EXPECT_TRUE(window.dispatch(QStringLiteral("FileQuit")));
+    EXPECT_EQ(exitCode.value_or(-1), 0);
+}
+
 // The id of a shown window of that program whose title matches the pattern, once there is one.
 std::optional<QString> findWindow(qint64 pid, const QString& titlePattern) {
     std::optional<QString> found;
@@ -357,8 +511,8 @@ TEST(WindowUnderX, AKillWhileOpenDatabaseAsksKeepsTheEarlierOptions) {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", *main}));
     // File > Open Database, chosen with the keyboard.
     ASSERT_TRUE(xdotool({"key", "--delay", "100", "alt+f", "Return"}));
-    const std::optional<QString> dialog =
-        findWindow(program.processId(), QStringLiteral("^Open Kinloom Database$"));
+    const std::optional<QString> dialog = findWindow(
+        program.processId(), QStringLiteral("^Open Kinloom Database .*Kinloom DB Extract$"));
     program.kill();
     program.waitForFinished();
     ASSERT_TRUE(dialog.has_value()) << "the open dialog did not appear";
@@ -409,10 +563,15 @@ TEST(WindowUnderX, StartUpPaintsTheWindowWhileTheDatabaseIsLocked) {
     StartUpPaints paints(session);
     qApp->installEventFilter(&paints);
     // The lock goes once the window has painted during the wait; a window that never paints
-    // meets the failed open instead.
+    // meets the failed open instead. Start-up begins once the window has been painted, so the
+    // wait is given something new to paint: this timer runs only while events are handled,
+    // which during start-up is while the open waits.
     QTimer release;
     QObject::connect(&release, &QTimer::timeout, [&] {
-        if (paints.duringTheWait > 0) lock.release();
+        if (paints.duringTheWait > 0)
+            lock.release();
+        else if (session.app().Options)
+            window.content()->update();
     });
     release.start(10);
     QElapsedTimer clock;
