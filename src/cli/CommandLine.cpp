@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/NearestName.h"
+#include "export/ExportCatalog.h"
 
 #include <QRegularExpression>
 #include <limits>

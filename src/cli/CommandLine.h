@@ -1,6 +1,7 @@
 #pragma once
 
-#include "export/ExportCatalog.h"
+#include "cli/Jobs.h"
+#include "export/ExportCommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace kinloom::cli {
-
-// The most exports --jobs runs at a time.
-inline constexpr int MostJobs = 64;
 
 // --progress: auto shows the progress display when standard error is a terminal.
 enum class ProgressMode { Auto, Always, Never };

@@ -168,12 +168,6 @@ std::vector<ExportCommand> makeCatalog() {
 
 } // namespace
 
-QString ExportCommand::fileName() const { return stem() + QStringLiteral(".csv"); }
-
-QString ExportCommand::stem() const {
-    return QString::fromLatin1(service) + QLatin1Char('_') + QString::fromLatin1(kind);
-}
-
 std::span<const ExportCommand> catalog() {
     static const std::vector<ExportCommand> commands = makeCatalog();
     return commands;
