@@ -15,7 +15,7 @@ bool App::CreateDatabaseTables() {
                 if (step.kind == Kind::Setting)
                     db.execute(step.a);
                 else
-                    db.execute(schema::createStatement(schema::table(step.a)));
+                    db.execute(schema::createStatement(step));
             } catch (const DatabaseError& error) {
                 Utilities::ShowMsg(QString::fromUtf8(error.what()));
                 return false;

@@ -2,7 +2,9 @@
 
 namespace kinloom::exports {
 
-QString ExportCommand::fileName() const { return stem() + QStringLiteral(".csv"); }
+QString ExportCommand::fileName() const {
+    return stem() + QStringLiteral(".csv");
+}
 
 QString ExportCommand::stem() const {
     return QString::fromLatin1(service) + QLatin1Char('_') + QString::fromLatin1(kind);

@@ -6,7 +6,6 @@
 #include "export/Trees.h"
 
 #include <QString>
-
 #include <variant>
 
 namespace kinloom::exports {
