@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cli/Jobs.h"
+#include "export/Catalog.h"
 #include "export/ExportCommand.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
 
@@ -25,14 +25,16 @@ struct Invocation {
     ProgressMode progress = ProgressMode::Auto;         // --progress
 };
 
-// Reads the arguments (program name excluded). Throws UsageError for anything it cannot take.
-Invocation parseArguments(const QStringList& arguments);
+// Reads the arguments (program name excluded); export names are the catalogue's. Throws
+// UsageError for anything it cannot take.
+Invocation parseArguments(const QStringList& arguments,
+                          const exports::Catalog& catalog = exports::catalog());
 
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-QString helpText();
+QString helpText(const exports::Catalog& catalog = exports::catalog());
 
 } // namespace kinloom::cli
