@@ -6,6 +6,7 @@
 #include "app/Workplace.h"
 #include "db/Connection.h"
 #include "db/RowSet.h"
+#include "db/Schema.h"
 
 #include <QFileDevice>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace kinloom {
 
@@ -29,9 +31,11 @@ public:
     // The longest line the options file may hold (in characters), beyond any path a system allows.
     static constexpr int LongestOptionsLine = 32768;
 
-    // The workplace decides where options are kept and where files go (desktop by default).
+    // The workplace decides where options are kept and where files go (desktop by default); the
+    // schema step completes a database with the given steps (the program's own by default).
     App(UserInterface& ui, StatusLog& log,
-        std::unique_ptr<Workplace> workplace = desktopWorkplace());
+        std::unique_ptr<Workplace> workplace = desktopWorkplace(),
+        std::span<const schema::Step> schema = schema::steps());
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -135,6 +139,7 @@ private:
     UserInterface& ui_;
     StatusLog& log_;
     std::unique_ptr<Workplace> workplace_;
+    std::span<const schema::Step> schema_;
     bool closed_ = false;
     bool connected_ = false;
     bool closing_ = false;

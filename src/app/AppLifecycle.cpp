@@ -21,8 +21,9 @@ const QString kUnhandledText = QStringLiteral(
     "of the files is not open in another app.");
 } // namespace
 
-App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace)
-    : ui_(ui), log_(log), workplace_(std::move(workplace)) {
+App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace,
+         std::span<const schema::Step> schema)
+    : ui_(ui), log_(log), workplace_(std::move(workplace)), schema_(schema) {
     // Without an options file there is nothing to settle at start-up, so such a workplace gives
     // the record from the start and no operation ever meets a missing one.
     Options = workplace_->startingOptions();

@@ -7,7 +7,7 @@ namespace kinloom {
 bool App::CreateDatabaseTables() {
     using Kind = schema::Step::Kind;
     // No transaction: every step that ran stays in effect when a later one fails.
-    for (const schema::Step& step : schema::steps()) {
+    for (const schema::Step& step : schema_) {
         switch (step.kind) {
         case Kind::Setting:
         case Kind::CreateTable:
@@ -15,7 +15,7 @@ bool App::CreateDatabaseTables() {
                 if (step.kind == Kind::Setting)
                     db.execute(step.a);
                 else
-                    db.execute(schema::createStatement(schema::table(step.a)));
+                    db.execute(schema::createStatement(step));
             } catch (const DatabaseError& error) {
                 schemaFailed(QString::fromUtf8(error.what()));
                 return false;
@@ -49,7 +49,7 @@ bool App::CheckDatabaseTables() {
 QStringList App::MissingSchema() {
     using Kind = schema::Step::Kind;
     QStringList missing;
-    for (const schema::Step& step : schema::steps()) {
+    for (const schema::Step& step : schema_) {
         switch (step.kind) {
         case Kind::Setting:
             break;

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/NearestName.h"
+#include "export/ExportCommand.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -43,17 +44,17 @@ qint64 positiveNumber(const QString& option, const QString& value, qint64 most) 
 
 // An export named on the command line: its file stem or menu item name, with or without
 // ".csv", letter case ignored.
-const exports::ExportCommand* namedExport(const QString& name) {
+const exports::ExportCommand* namedExport(const exports::Catalog& catalog, const QString& name) {
     static const QString extension = QStringLiteral(".csv");
-    if (const auto* command = exports::findExport(name)) return command;
+    if (const auto* command = catalog.find(name)) return command;
     if (name.endsWith(extension, Qt::CaseInsensitive))
-        return exports::findExport(name.chopped(extension.size()));
+        return catalog.find(name.chopped(extension.size()));
     return nullptr;
 }
 
-UsageError unknownExport(const QString& name) {
+UsageError unknownExport(const exports::Catalog& catalog, const QString& name) {
     QStringList names{QStringLiteral("all")};
-    for (const auto& command : exports::catalog())
+    for (const auto& command : catalog)
         names << command.stem();
     QString message = QStringLiteral("Unknown export ") + name;
     if (const auto nearest = nearestName(name, names))
@@ -69,7 +70,7 @@ ProgressMode progressMode(const QString& value) {
 }
 } // namespace
 
-Invocation parseArguments(const QStringList& args) {
+Invocation parseArguments(const QStringList& args, const exports::Catalog& catalog) {
     Invocation run;
     QStringList names;
     bool optionsEnded = false;
@@ -102,18 +103,19 @@ Invocation parseArguments(const QStringList& args) {
     if (run.outputFolder.isEmpty()) throw UsageError("Missing --out DIR");
 
     if (names.isEmpty() || names.contains(QStringLiteral("all"), Qt::CaseInsensitive)) {
-        for (const auto& command : exports::catalog()) run.exports.push_back(&command);
+        for (const auto& command : catalog)
+            run.exports.push_back(&command);
         return run;
     }
     for (const QString& name : names) {
-        const exports::ExportCommand* command = namedExport(name);
-        if (!command) throw unknownExport(name);
+        const exports::ExportCommand* command = namedExport(catalog, name);
+        if (!command) throw unknownExport(catalog, name);
         run.exports.push_back(command);
     }
     return run;
 }
 
-QString helpText() {
+QString helpText(const exports::Catalog& catalog) {
     QString text = QStringLiteral(
         "Usage: kinloom-extract --db FILE --out DIR [--split-lines N] [--jobs N]\n"
         "                       [--progress WHEN] [NAME ...]\n"
@@ -128,8 +130,8 @@ QString helpText() {
         "\n"
         "NAME is an export's file name, with or without \".csv\" (letter case ignored); none, or\n"
         "\"all\", runs every export in menu order:\n");
-    for (const auto& command : exports::catalog())
-        text += QStringLiteral("  ") + command.fileName().chopped(4) + QLatin1Char('\n');
+    for (const auto& command : catalog)
+        text += QStringLiteral("  ") + command.stem() + QLatin1Char('\n');
     text += QStringLiteral(
         "\n"
         "Options:\n"

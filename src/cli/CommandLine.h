@@ -1,17 +1,15 @@
 #pragma once
 
-#include "export/ExportCatalog.h"
+#include "cli/Jobs.h"
+#include "export/Catalog.h"
+#include "export/ExportCommand.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
 
 namespace kinloom::cli {
-
-// The most exports --jobs runs at a time.
-inline constexpr int MostJobs = 64;
 
 // --progress: auto shows the progress display when standard error is a terminal.
 enum class ProgressMode { Auto, Always, Never };
@@ -27,14 +25,16 @@ struct Invocation {
     ProgressMode progress = ProgressMode::Auto;         // --progress
 };
 
-// Reads the arguments (program name excluded). Throws UsageError for anything it cannot take.
-Invocation parseArguments(const QStringList& arguments);
+// Reads the arguments (program name excluded); export names are the catalogue's. Throws
+// UsageError for anything it cannot take.
+Invocation parseArguments(const QStringList& arguments,
+                          const exports::Catalog& catalog = exports::catalog());
 
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-QString helpText();
+QString helpText(const exports::Catalog& catalog = exports::catalog());
 
 } // namespace kinloom::cli

@@ -6,6 +6,7 @@
 #include "cli/StopSignals.h"
 #include "db/DatabaseError.h"
 #include "db/Schema.h"
+#include "export/ExportCatalog.h"
 #include "export/ExportFile.h"
 
 #include <atomic>

@@ -64,7 +64,8 @@ bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
 }
 } // namespace
 
-int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes) {
+int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes,
+               const exports::Catalog& catalog) {
     // A name that Qt does not read as it is would be used as the name of another item.
     for (const QByteArray& given : givenBytes)
         if (!readsBack(given))
@@ -73,12 +74,12 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                                                "reads file and folder names in"));
     Invocation run;
     try {
-        run = parseArguments(arguments);
+        run = parseArguments(arguments, catalog);
     } catch (const UsageError& error) {
         return usageFailure(QString::fromStdString(error.what()));
     }
     if (run.help) {
-        printTo(stdout, helpText());
+        printTo(stdout, helpText(catalog));
         return Success;
     }
     if (run.version) {
@@ -119,7 +120,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
-    App app(ui, log, commandLineWorkplace(outputFolder));
+    App app(ui, log, commandLineWorkplace(outputFolder), catalog.schema);
     app.Options->OutputFolder = outputFolder;
     app.Options->CurrentDatabase = database.fileName();
     app.Options->dbFolder = QDir::toNativeSeparators(database.absoluteFilePath());

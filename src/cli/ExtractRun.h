@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/Catalog.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <vector>
@@ -10,7 +12,9 @@ enum ExitStatus { Success = 0, Failure = 1, UsageFailure = 2 };
 
 // The whole command-line run: parse, open the database, run the exports, close. givenBytes are
 // the arguments as the system gave them, where it gives bytes: an argument that Qt could not
-// read as it is (bytes that are not UTF-8) is refused.
-int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes = {});
+// read as it is (bytes that are not UTF-8) is refused. The catalogue gives the exports and the
+// schema step.
+int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes = {},
+               const exports::Catalog& catalog = exports::catalog());
 
 } // namespace kinloom::cli

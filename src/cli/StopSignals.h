@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CommandLine.h"
+#include "cli/Jobs.h"
 
 namespace kinloom {
 class Connection;

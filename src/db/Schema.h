@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kinloom {
 class Connection;
@@ -17,19 +18,26 @@ struct Table {
     const char* columns; // the declarations between the parentheses, comma separated
 };
 
-// The steps that complete a database's schema, in the order they run.
+// The steps that complete a database's schema, in the order they run: one list, which also
+// declares the tables.
 struct Step {
     enum class Kind { Setting, CreateTable, AddColumn, CreateIndex };
     Kind kind;
-    const char*
-        a; // Setting: the statement; CreateTable: table; AddColumn: column; CreateIndex: name
-    const char* b = nullptr; // AddColumn: table; CreateIndex: target ("Table (column)")
+    // Setting: the statement; CreateTable: table; AddColumn: column; CreateIndex: name
+    const char* a;
+    // CreateTable: the column declarations; AddColumn: table; CreateIndex: the target
+    // ("Table (column)")
+    const char* b = nullptr;
     const char* c = nullptr; // AddColumn: type
 };
 
+// The program's schema.
+std::span<const Step> steps();
+// The tables that the CreateTable steps of a list declare, in their order.
+std::vector<Table> tablesOf(std::span<const Step> steps);
+// The program's tables: tablesOf(steps()).
 std::span<const Table> tables();
 const Table& table(const char* name);
-std::span<const Step> steps();
 // The value a Setting step gives a pragma ("PRAGMA cache_size = 20000": 20000 for "cache_size"),
 // or nothing when no step sets it to a number.
 std::optional<long long> setting(std::string_view pragma);
@@ -40,5 +48,7 @@ void applySettings(Connection& db);
 
 // "CREATE TABLE if not exists <name> (<columns>)"
 std::string createStatement(const Table& table);
+// The same for a CreateTable step.
+std::string createStatement(const Step& createTable);
 
 } // namespace kinloom::schema

@@ -168,23 +168,30 @@ std::vector<ExportCommand> makeCatalog() {
 
 } // namespace
 
-QString ExportCommand::fileName() const { return stem() + QStringLiteral(".csv"); }
-
-QString ExportCommand::stem() const {
-    return QString::fromLatin1(service) + QLatin1Char('_') + QString::fromLatin1(kind);
-}
-
-std::span<const ExportCommand> catalog() {
+const Catalog& catalog() {
     static const std::vector<ExportCommand> commands = makeCatalog();
-    return commands;
+    static const Catalog own{commands, schema::steps()};
+    return own;
 }
 
-const ExportCommand* findExport(const QString& itemNameOrStem) {
-    for (const ExportCommand& command : catalog())
+std::span<const ExportCommand>::iterator Catalog::begin() const {
+    return commands.begin();
+}
+
+std::span<const ExportCommand>::iterator Catalog::end() const {
+    return commands.end();
+}
+
+const ExportCommand* Catalog::find(const QString& itemNameOrStem) const {
+    for (const ExportCommand& command : commands)
         if (itemNameOrStem.compare(QLatin1String(command.itemName), Qt::CaseInsensitive) == 0 ||
             itemNameOrStem.compare(command.stem(), Qt::CaseInsensitive) == 0)
             return &command;
     return nullptr;
+}
+
+const ExportCommand* findExport(const QString& itemNameOrStem) {
+    return catalog().find(itemNameOrStem);
 }
 
 namespace {

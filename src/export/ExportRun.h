@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ExportCatalog.h"
+#include "export/ExportCommand.h"
 #include "export/ExportContext.h"
 #include "export/ExportPlan.h"
 

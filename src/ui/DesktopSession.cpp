@@ -14,8 +14,9 @@ std::unique_ptr<QtUserInterface> ownInterface(UserInterface* given) {
 }
 } // namespace
 
-DesktopSession::DesktopSession(UserInterface* ui)
-    : ownUi_(ownInterface(ui)), ui_(ui ? *ui : *ownUi_), app_(ui_, log_), window_(app_) {
+DesktopSession::DesktopSession(UserInterface* ui, const exports::Catalog& catalog)
+    : ownUi_(ownInterface(ui)), ui_(ui ? *ui : *ownUi_),
+      app_(ui_, log_, desktopWorkplace(), catalog.schema), window_(app_, catalog) {
     if (ownUi_) ownUi_->attach(&window_);
     connect(&window_, &Main::quitRequested, this, &DesktopSession::finished);
 }

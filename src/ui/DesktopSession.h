@@ -17,8 +17,10 @@ class QtUserInterface;
 class DesktopSession : public QObject {
     Q_OBJECT
 public:
-    // Without a user interface of its own choosing, the session shows real Qt dialogs.
-    explicit DesktopSession(UserInterface* ui = nullptr);
+    // Without a user interface of its own choosing, the session shows real Qt dialogs. The
+    // catalogue gives the window's exports and the schema step.
+    explicit DesktopSession(UserInterface* ui = nullptr,
+                            const exports::Catalog& catalog = exports::catalog());
     ~DesktopSession() override;
 
     App& app() { return app_; }

@@ -1,7 +1,7 @@
 #include "ui/Main.h"
 
 #include "app/App.h"
-#include "export/ExportCatalog.h"
+#include "export/ExportCommand.h"
 #include "ui/DatabaseWaitPainter.h"
 #include "ui/InputDiscarder.h"
 #include "ui/MainMenuBar.h"
@@ -71,7 +71,8 @@ QString Main::initialNotes() {
     return text;
 }
 
-Main::Main(App& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+Main::Main(App& app, const exports::Catalog& catalog, QWidget* parent)
+    : QMainWindow(parent), app_(app), catalog_(catalog) {
     setObjectName(QStringLiteral("Main"));
     LayOut();
     AddMenuHandlers();
@@ -87,7 +88,7 @@ void Main::LayOut() {
     // The program's name until an open names the database; an empty title would show the
     // executable's file name.
     setWindowTitle(WindowTitles::programName());
-    menuBar_ = new MainMenuBar(this);
+    menuBar_ = new MainMenuBar(catalog_, this);
     setMenuBar(menuBar_);
 
     content_ = new QWidget(this);
@@ -208,7 +209,7 @@ void Main::AddMenuHandlers() {
         {QStringLiteral("FileQuit"), [this] { return quitCommand(); }},
     };
     // One handler per export, made from the catalogue the menus are made from.
-    for (const exports::ExportCommand& command : exports::catalog())
+    for (const exports::ExportCommand& command : catalog_)
         handlers_.emplace(QString::fromLatin1(command.itemName),
                           [this, &command] { return exportCommand(command); });
     // A chosen item reaches its handler through its name alone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/Catalog.h"
 #include "ui/StatusLogView.h"
 
 #include <QElapsedTimer>
@@ -17,10 +18,6 @@ namespace kinloom {
 
 class Connection;
 
-namespace exports {
-struct ExportCommand;
-}
-
 class App;
 class MainMenuBar;
 
@@ -33,7 +30,9 @@ public:
     static constexpr int ContentWidth = 800;
     static constexpr int ContentHeight = 600;
 
-    explicit Main(App& app, QWidget* parent = nullptr);
+    // The menus and their handlers are made from the catalogue's exports.
+    explicit Main(App& app, const exports::Catalog& catalog = exports::catalog(),
+                  QWidget* parent = nullptr);
     ~Main() override;
 
     QLabel* VersionFooter() const { return versionFooter_; }
@@ -111,6 +110,7 @@ private:
     class CommandScope;
 
     App& app_;
+    const exports::Catalog catalog_;
     int logSubscription_ = 0;
     bool ending_ = false;
     bool running_ = false;

@@ -1,6 +1,6 @@
 #include "ui/MainMenuBar.h"
 
-#include "export/ExportCatalog.h"
+#include "export/ExportCommand.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -9,7 +9,8 @@
 
 namespace kinloom {
 
-MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent) {
+MainMenuBar::MainMenuBar(const exports::Catalog& catalog, QWidget* parent)
+    : QMenuBar(parent), catalog_(catalog) {
     setObjectName(QStringLiteral("MainMenuBar"));
     FileMenu();
     andMeMenu();
@@ -60,7 +61,7 @@ void MainMenuBar::FileMenu() {
 void MainMenuBar::addServiceMenu(const char* name, const char* service) {
     // A service's items are its exports, named and ordered as the export catalogue has them.
     QMenu* menu = addNamedMenu(name, QString::fromLatin1(service));
-    for (const exports::ExportCommand& command : exports::catalog())
+    for (const exports::ExportCommand& command : catalog_)
         if (std::string_view(command.service) == service)
             addItem(menu, command.itemName, QString::fromLatin1(command.kind));
 }

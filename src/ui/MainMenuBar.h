@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/Catalog.h"
+
 #include <QMenuBar>
 
 class QAction;
@@ -7,13 +9,13 @@ class QMenu;
 
 namespace kinloom {
 
-// The application's menu bar: the File menu and one menu per data source. Every menu and item
-// carries its name as its objectName; the main window finds an item's handler by that name.
-// Nothing in the bar changes after construction.
+// The application's menu bar: the File menu and one menu per data source, whose items are the
+// catalogue's exports of that source. Every menu and item carries its name as its objectName; the
+// main window finds an item's handler by that name. Nothing in the bar changes after construction.
 class MainMenuBar : public QMenuBar {
     Q_OBJECT
 public:
-    explicit MainMenuBar(QWidget* parent = nullptr);
+    explicit MainMenuBar(const exports::Catalog& catalog, QWidget* parent = nullptr);
 
     // Every command item (separators left out), in menu order.
     QList<QAction*> commandItems() const;
@@ -30,6 +32,8 @@ private:
     QMenu* addNamedMenu(const char* name, const QString& text);
     QAction* addItem(QMenu* menu, const char* name, const QString& text);
     void addServiceMenu(const char* name, const char* service);
+
+    const exports::Catalog catalog_;
 };
 
 } // namespace kinloom
