@@ -60,7 +60,6 @@ public:
     bool YesNoQuit(const QString& title, const QString& message, const QString& explanation,
                    const QString& actionCaption, const QString& alternateCaption,
                    const QString& cancelCaption);
-    bool Event_UnhandledException(const std::exception& error);
     bool Event_UnhandledException(const QString& message);
     [[noreturn]] void Quit(); // throws ApplicationQuit
     // True once the application has been asked to end (Quit, or an unhandled error). The front end
@@ -143,7 +142,8 @@ QString permissionsFailedMessage();
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
 // A database error reads: the operation's name, this, and the engine's message.
 inline constexpr char DatabaseErrorInfix[] = " Database Error: ";
-void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack);
+// No caller has a transaction open, so nothing is ever rolled back.
+void myDatabaseException(const QString& operation, const DatabaseError& error);
 } // namespace FileMethods
 
 // A message with one "Okay" button: "~" becomes a line break, and the wait cursor ends.

@@ -70,7 +70,7 @@ bool App::OpenDatabase() {
     } catch (const DatabaseError& error) {
         CloseDatabase();
         ui_.setCursor(Cursor::PointingHand);
-        FileMethods::myDatabaseException(QStringLiteral("OpenDatabase"), error, false);
+        FileMethods::myDatabaseException(QStringLiteral("OpenDatabase"), error);
         Quit();
     }
 }
@@ -105,7 +105,7 @@ App::Change App::dbExecute(const QString& sql) {
         db.execute(view(sql.toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        FileMethods::myDatabaseException(QStringLiteral("dbExecute"), error, false);
+        FileMethods::myDatabaseException(QStringLiteral("dbExecute"), error);
         return Change::Failed;
     }
 }
@@ -119,7 +119,7 @@ std::optional<RowSet> App::GetData(const QString& sql) {
         if (rows.AfterLastRow()) return std::nullopt;
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
-        FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
+        FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error);
         return std::nullopt;
     }
 }
@@ -157,10 +157,9 @@ App::Change App::CreateIndex(const QString& name, const QString& target) {
 
 namespace FileMethods {
 
-void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack) {
+void myDatabaseException(const QString& operation, const DatabaseError& error) {
     Utilities::ShowMsg(operation + QLatin1String(FileMethods::DatabaseErrorInfix) +
                        engineMessage(error));
-    if (rollBack) App::instance().db.execute("ROLLBACK");
 }
 
 } // namespace FileMethods
