@@ -70,9 +70,14 @@ bool App::OpenDatabase() {
     } catch (const DatabaseError& error) {
         CloseDatabase();
         ui_.setCursor(Cursor::PointingHand);
-        FileMethods::myDatabaseException(QStringLiteral("OpenDatabase"), error);
+        showDatabaseError(ui_, QStringLiteral("OpenDatabase"), engineMessage(error));
         Quit();
     }
+}
+
+ExportPlace App::exportPlace() {
+    return ExportPlace{connected_ && !closing_ ? &db : nullptr, log_, ui_,
+                       [this] { return GetOutputtFolder(); }};
 }
 
 void App::CloseDatabase() {
@@ -105,7 +110,7 @@ App::Change App::dbExecute(const QString& sql) {
         db.execute(view(sql.toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        FileMethods::myDatabaseException(QStringLiteral("dbExecute"), error);
+        showDatabaseError(ui_, QStringLiteral("dbExecute"), engineMessage(error));
         return Change::Failed;
     }
 }
@@ -119,7 +124,7 @@ std::optional<RowSet> App::GetData(const QString& sql) {
         if (rows.AfterLastRow()) return std::nullopt;
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
-        FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error);
+        showDatabaseError(ui_, QStringLiteral("App.GetData"), engineMessage(error));
         return std::nullopt;
     }
 }
@@ -158,8 +163,7 @@ App::Change App::CreateIndex(const QString& name, const QString& target) {
 namespace FileMethods {
 
 void myDatabaseException(const QString& operation, const DatabaseError& error) {
-    Utilities::ShowMsg(operation + QLatin1String(FileMethods::DatabaseErrorInfix) +
-                       engineMessage(error));
+    showDatabaseError(App::instance().ui(), operation, engineMessage(error));
 }
 
 } // namespace FileMethods
