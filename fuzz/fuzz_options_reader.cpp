@@ -35,7 +35,9 @@ public:
     QStringList messages;
     int dialogs = 0;
 
-    void showMessage(const QString& message, const QString&) override { messages << message; }
+    void showMessage(const QString& message, const QString&, MessageKind) override {
+        messages << message;
+    }
     Answer ask(const Question&) override {
         ++dialogs;
         return Answer::Cancel;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CreatedRights.h"
+#include "app/ExportPlace.h"
 #include "app/StatusLog.h"
 #include "app/UserInterface.h"
 #include "app/UserOptions.h"
@@ -50,6 +52,9 @@ public:
 
     UserInterface& ui() { return ui_; }
     StatusLog& log() { return log_; }
+    // What the application lends an export: its connection while a database is connected and not
+    // closing, its status log and dialog seam, and GetOutputtFolder.
+    ExportPlace exportPlace();
 
     // --- fields
     std::unique_ptr<UserOptions> Options;
@@ -64,7 +69,6 @@ public:
     bool YesNoQuit(const QString& title, const QString& message, const QString& explanation,
                    const QString& actionCaption, const QString& alternateCaption,
                    const QString& cancelCaption);
-    bool Event_UnhandledException(const std::exception& error);
     bool Event_UnhandledException(const QString& message);
     [[noreturn]] void Quit(); // throws ApplicationQuit
     // True once the application has been asked to end (Quit, or an unhandled error). The front end
@@ -150,23 +154,12 @@ private:
 namespace FileMethods {
 // Shows the open-file dialog; the chosen native path, or nothing when cancelled.
 std::optional<QString> GetFile(const OpenFileRequest& dialog);
-// The rights of an item the program creates: readable by everyone and writable by its owner
-// (files 0644); a folder can also be entered by everyone (0755).
-QFileDevice::Permissions createdRights(bool isFolder);
-// What the user is told when a created item cannot be given its rights.
-QString permissionsFailedMessage();
 // Gives a created item its rights (an existing item keeps its own); shows
 // permissionsFailedMessage() when that fails.
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
-// A database error reads: the operation's name, this, and the engine's message.
-inline constexpr char DatabaseErrorInfix[] = " Database Error: ";
-void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack);
+// Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing is ever rolled back.
+void myDatabaseException(const QString& operation, const DatabaseError& error);
 } // namespace FileMethods
-
-// A message with one "Okay" button: "~" becomes a line break, and the wait cursor ends.
-void showMessage(UserInterface& ui, const QString& message, const QString& explanation = {});
-// The closing report of the status log: "<count> written" when count > 0, then the separator.
-void endOfExtract(StatusLog& log, qint64 count);
 
 namespace Utilities {
 // The one way a message reaches the user: "~" becomes a line break, one "Okay" button.

@@ -90,10 +90,6 @@ bool App::YesNoQuit(const QString& title, const QString& message, const QString&
     return false;
 }
 
-bool App::Event_UnhandledException(const std::exception& error) {
-    return Event_UnhandledException(QString::fromUtf8(error.what()));
-}
-
 bool App::Event_UnhandledException(const QString& message) {
     quitRequested_ = true;
     Utilities::ShowMsg(kUnhandledText + LF() + LF() + message);

@@ -24,12 +24,7 @@ public:
     QString applicationFolder() override {
         throw FileError("No application folder in this program");
     }
-    QString outputFolder(App&, const QString&) override {
-        // No fallback: a script must not find its files somewhere else.
-        if (!detail::folderExists(outputFolder_))
-            throw FileError("The output folder does not exist: " + outputFolder_.toStdString());
-        return QDir::toNativeSeparators(outputFolder_);
-    }
+    QString outputFolder(App&, const QString&) override { return namedOutputFolder(outputFolder_); }
     void createOptions(App&) override {}
     void loadOptions(App&) override {}
     void saveOptions(App&) override {}
@@ -40,6 +35,12 @@ private:
 };
 
 } // namespace
+
+QString namedOutputFolder(const QString& folder) {
+    if (!detail::folderExists(folder))
+        throw FileError("The output folder does not exist: " + folder.toStdString());
+    return QDir::toNativeSeparators(folder);
+}
 
 std::unique_ptr<Workplace> commandLineWorkplace(const QString& outputFolder) {
     return std::make_unique<CommandLineWorkplace>(outputFolder);

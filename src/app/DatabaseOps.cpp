@@ -73,7 +73,7 @@ bool App::OpenDatabase() {
     } catch (const DatabaseError& error) {
         CloseDatabase();
         ui_.setCursor(Cursor::PointingHand);
-        FileMethods::myDatabaseException(QStringLiteral("OpenDatabase"), error, false);
+        showDatabaseError(ui_, QStringLiteral("OpenDatabase"), engineMessage(error));
         Quit();
     }
 }
@@ -87,6 +87,11 @@ void App::logOpenFailure() {
 void App::schemaFailed(const QString& message) {
     openFailure_ = message;
     Utilities::ShowMsg(message);
+}
+
+ExportPlace App::exportPlace() {
+    return ExportPlace{connected_ && !closing_ ? &db : nullptr, log_, ui_,
+                       [this] { return GetOutputtFolder(); }};
 }
 
 void App::CloseDatabase() {
@@ -121,7 +126,7 @@ App::Change App::dbExecute(const QString& sql) {
         db.execute(view(sql.toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        FileMethods::myDatabaseException(QStringLiteral("dbExecute"), error, false);
+        showDatabaseError(ui_, QStringLiteral("dbExecute"), engineMessage(error));
         return Change::Failed;
     }
 }
@@ -135,7 +140,7 @@ std::optional<RowSet> App::GetData(const QString& sql) {
         if (rows.AfterLastRow()) return std::nullopt;
         return std::optional<RowSet>(std::move(rows));
     } catch (const DatabaseError& error) {
-        FileMethods::myDatabaseException(QStringLiteral("App.GetData"), error, false);
+        showDatabaseError(ui_, QStringLiteral("App.GetData"), engineMessage(error));
         return std::nullopt;
     }
 }
@@ -173,10 +178,8 @@ App::Change App::CreateIndex(const QString& name, const QString& target) {
 
 namespace FileMethods {
 
-void myDatabaseException(const QString& operation, const DatabaseError& error, bool rollBack) {
-    Utilities::ShowMsg(operation + QLatin1String(FileMethods::DatabaseErrorInfix) +
-                       engineMessage(error));
-    if (rollBack) App::instance().db.execute("ROLLBACK");
+void myDatabaseException(const QString& operation, const DatabaseError& error) {
+    showDatabaseError(App::instance().ui(), operation, engineMessage(error));
 }
 
 } // namespace FileMethods

@@ -110,17 +110,6 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog) {
     return App::instance().ui().chooseFile(dialog);
 }
 
-QFileDevice::Permissions createdRights(bool isFolder) {
-    using P = QFileDevice::Permission;
-    QFileDevice::Permissions rights = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
-    if (isFolder) rights |= P::ExeOwner | P::ExeGroup | P::ExeOther;
-    return rights;
-}
-
-QString permissionsFailedMessage() {
-    return QStringLiteral("Set file Permissions failed");
-}
-
 void ApplyCreatedPermissions(const QString& path, bool isFolder) {
     if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(isFolder)))
         Utilities::ShowMsg(permissionsFailedMessage());

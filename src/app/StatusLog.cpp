@@ -23,4 +23,9 @@ const QString& nativeEol() {
     return eol;
 }
 
+void endOfExtract(StatusLog& log, qint64 count) {
+    if (count > 0) log.append(QString::number(count) + QStringLiteral(" written"));
+    log.append(nativeEol() + QStringLiteral("----------") + nativeEol());
+}
+
 } // namespace kinloom

@@ -26,4 +26,7 @@ private:
 // The platform's end of line: "\n" here, "\r\n" on Windows. Used by the log, messages and files.
 const QString& nativeEol();
 
+// The closing report of the status log: "<count> written" when count > 0, then the separator.
+void endOfExtract(StatusLog& log, qint64 count);
+
 } // namespace kinloom

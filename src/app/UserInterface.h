@@ -18,6 +18,10 @@ struct FileType {
 
 enum class Cursor { Wait, PointingHand };
 
+// What a message is about. A front end may show a kind its own way: the command-line tool names
+// the database before a database error.
+enum class MessageKind { Notice, DatabaseError };
+
 // Which button closed a question dialog.
 enum class Answer { Action, Alternate, Cancel };
 
@@ -52,7 +56,8 @@ public:
     virtual ~UserInterface() = default;
 
     // A modal message with one "Okay" button. The message's line breaks are already native.
-    virtual void showMessage(const QString& message, const QString& explanation) = 0;
+    virtual void showMessage(const QString& message, const QString& explanation,
+                             MessageKind kind) = 0;
     virtual Answer ask(const Question& question) = 0;
     // The chosen file's native path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> chooseFile(const OpenFileRequest& request) = 0;
@@ -70,5 +75,13 @@ public:
     // its window painted meanwhile.
     virtual void whileDatabaseWorks(Connection&, const std::function<void()>& work) { work(); }
 };
+
+// A message with one "Okay" button: "~" becomes a line break, and the wait cursor ends.
+void showMessage(UserInterface& ui, const QString& message, const QString& explanation = {},
+                 MessageKind kind = MessageKind::Notice);
+// A database error reads: the operation's name, " Database Error: " and the engine's message.
+QString databaseErrorText(const QString& operation, const QString& engineMessage);
+// Shows databaseErrorText as a message of the database-error kind.
+void showDatabaseError(UserInterface& ui, const QString& operation, const QString& engineMessage);
 
 } // namespace kinloom

@@ -35,6 +35,10 @@ public:
     virtual void deleteOptions(App& app) = 0;
 };
 
+// The folder a program named for its files, which must exist (a script must not find its files
+// somewhere else); throws FileError when it does not.
+QString namedOutputFolder(const QString& folder);
+
 // Documents/Strandwise and its options file; a chosen output folder that is gone falls back to it.
 std::unique_ptr<Workplace> desktopWorkplace();
 // No options file and no application folder: files go to the given folder, which must exist.

@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "export/ExportCatalog.h"
 #include "export/ExportFile.h"
+#include "export/ProgramContext.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,10 +41,11 @@ struct Job {
 // on serving the exports after it.
 class Scheduler {
 public:
-    Scheduler(App& app, StopSignals& stopSignals, ProgressDisplay& display,
-              const std::vector<const exports::ExportCommand*>& commands,
+    Scheduler(App& app, const QString& outputFolder, StopSignals& stopSignals,
+              ProgressDisplay& display, const std::vector<const exports::ExportCommand*>& commands,
               std::optional<qint64> splitLines)
-        : app_(app), signals_(stopSignals), display_(display), splitLines_(splitLines),
+        : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
+          splitLines_(splitLines),
           jobs_(commands.size()) {
         for (std::size_t i = 0; i < commands.size(); ++i)
             jobs_[i].command = commands[i];
@@ -183,18 +185,11 @@ private:
             }
             step();
         };
-        exports::ExportContext context{connections_[connection].get(),
-                                       log,
-                                       ui,
-                                       [this] {
-                                           // The application object belongs to no thread in
-                                           // particular; one at a time.
-                                           std::lock_guard lock(appMutex_);
-                                           return app_.GetOutputtFolder();
-                                       },
-                                       exports::exportFiles(exports::shownTo(ui)),
-                                       std::move(hooks),
-                                       splitLines_};
+        // The folder is checked by the export that needs it, as in a run in turn; the check
+        // touches no application state, so threads need no lock for it.
+        const ExportPlace lent{connections_[connection].get(), log, ui,
+                               [folder = outputFolder_] { return namedOutputFolder(folder); }};
+        exports::ExportContext context = exports::contextOf(lent, std::move(hooks), splitLines_);
         try {
             exports::runExport(context, *job.command);
         } catch (...) {
@@ -241,6 +236,7 @@ private:
     }
 
     App& app_;
+    const QString outputFolder_;
     StopSignals& signals_;
     ProgressDisplay& display_;
     std::optional<qint64> splitLines_;
@@ -254,16 +250,16 @@ private:
     std::size_t next_ = 0;          // the next export to start
     std::size_t told_ = 0;          // the exports before this one have been told and put in place
     bool ended_ = false;
-    std::mutex appMutex_;
 };
 
 } // namespace
 
-std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals, ProgressDisplay& display,
+std::optional<bool> runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
+                                    ProgressDisplay& display,
                                     const std::vector<const exports::ExportCommand*>& commands,
                                     int workers, std::optional<qint64> splitLines,
                                     const std::function<void(Connection&)>& closing) {
-    Scheduler scheduler(app, stopSignals, display, commands, splitLines);
+    Scheduler scheduler(app, outputFolder, stopSignals, display, commands, splitLines);
     if (scheduler.openConnections(workers) == 0) return std::nullopt;
     const bool carriedOn = scheduler.run();
     scheduler.closeConnections(closing);

@@ -16,7 +16,7 @@ namespace kinloom::cli {
 class ProgressDisplay;
 class StopSignals;
 
-// Runs the exports several at a time, each on a connection of its own to the application's
+// Runs the exports several at a time, their files going to outputFolder (which must exist), each on a connection of its own to the application's
 // database (the schema step has run on the application's connection before), at most `workers`
 // at once. What each export says (its status log, its messages) is kept and told in the order
 // given, as soon as every export before it has been told; its file is put in place just before,
@@ -36,7 +36,8 @@ class StopSignals;
 // before it closes: the upkeep that a run in turn does on the application's connection belongs to
 // the connections that ran the queries.
 // The display shows each export from its start until it has read its rows.
-std::optional<bool> runConcurrently(App& app, StopSignals& stopSignals, ProgressDisplay& display,
+std::optional<bool> runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
+                                    ProgressDisplay& display,
                                     const std::vector<const exports::ExportCommand*>& commands,
                                     int workers, std::optional<qint64> splitLines,
                                     const std::function<void(Connection&)>& closing);

@@ -1,17 +1,14 @@
 #include "cli/ConsoleUserInterface.h"
 
-#include "app/App.h"
-
 #include <QDir>
 #include <QFileInfo>
 
 namespace kinloom::cli {
 
-void ConsoleUserInterface::print(const QString& text) {
+void ConsoleUserInterface::print(const QString& text, MessageKind kind) {
     // A database message names the program and the file, as the tool's usage errors do.
     QString line;
-    if (!database_.isEmpty() &&
-        (opening_ || text.contains(QLatin1String(FileMethods::DatabaseErrorInfix))))
+    if (!database_.isEmpty() && (opening_ || kind == MessageKind::DatabaseError))
         line = QStringLiteral("kinloom-extract: ") + database_ + QStringLiteral(": ");
     const QByteArray utf8 = (line + text).toUtf8() + '\n';
     if (write_) return write_(utf8);
@@ -19,11 +16,12 @@ void ConsoleUserInterface::print(const QString& text) {
     std::fflush(errors_);
 }
 
-void ConsoleUserInterface::showMessage(const QString& message, const QString& explanation) {
+void ConsoleUserInterface::showMessage(const QString& message, const QString& explanation,
+                                       MessageKind kind) {
     messageShown_ = true;
     const QString text =
         explanation.isEmpty() ? message : message + QLatin1Char('\n') + explanation;
-    print(opening_ ? oneLine(text) : text);
+    print(opening_ ? oneLine(text) : text, kind);
 }
 
 // A database refused while it opens is told on one line, after the program's name and the path:

@@ -27,7 +27,8 @@ public:
         opening_ = opening;
     }
 
-    void showMessage(const QString& message, const QString& explanation) override;
+    void showMessage(const QString& message, const QString& explanation,
+                     MessageKind kind) override;
     Answer ask(const Question& question) override;
     std::optional<QString> chooseFile(const OpenFileRequest& request) override;
     std::optional<QString> chooseFolder(const FolderRequest& request) override;
@@ -37,7 +38,7 @@ public:
     void redraw() override { std::fflush(stdout); }
 
 private:
-    void print(const QString& text);
+    void print(const QString& text, MessageKind kind = MessageKind::Notice);
     QString oneLine(const QString& text) const;
     std::FILE* errors_;
     std::function<void(const QByteArray&)> write_;

@@ -10,7 +10,7 @@
 #include "cli/StopSignals.h"
 #include "cli/SystemNames.h"
 #include "db/CloseUpkeep.h"
-#include "export/AppExports.h"
+#include "export/ProgramContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,8 +52,8 @@ bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
             exports::ExportHooks hooks;
             hooks.stopRequested = [] { return StopSignals::received() != 0; };
             hooks.progress = display.begin(place, *command);
-            exports::ExportContext context = exports::contextOf(app, std::move(hooks));
-            context.splitLines = run.splitLines;
+            exports::ExportContext context =
+                exports::contextOf(app.exportPlace(), std::move(hooks), run.splitLines);
             exports::runExport(context, *command);
         };
         const bool carriedOn = app.RunGuarded(runOne);
@@ -176,7 +176,8 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                             static_cast<qsizetype>(run.exports.size()));
     std::optional<bool> carriedOn;
     if (workers > 1)
-        carriedOn = runConcurrently(app, stopSignals, display, run.exports, workers, run.splitLines,
+        carriedOn = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
+                                    run.splitLines,
                                     [&](Connection& connection) {
                                         if (const auto failure = runCloseUpkeep(connection))
                                             noteUpkeep(QString::fromStdString(*failure));

@@ -7,7 +7,9 @@ void RecordedOutput::replay(StatusLog& log, UserInterface& ui) const {
         StatusLog& log;
         UserInterface& ui;
         void operator()(const QString& text) const { log.append(text); }
-        void operator()(const Message& shown) const { ui.showMessage(shown.message, shown.explanation); }
+        void operator()(const Message& shown) const {
+            ui.showMessage(shown.message, shown.explanation, shown.kind);
+        }
         void operator()(const Question& question) const { ui.ask(question); }
         void operator()(const OpenFileRequest& request) const { ui.chooseFile(request); }
         void operator()(const FolderRequest& request) const { ui.chooseFolder(request); }

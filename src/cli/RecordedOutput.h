@@ -15,6 +15,7 @@ public:
     struct Message {
         QString message;
         QString explanation;
+        MessageKind kind;
     };
     using Event = std::variant<QString, Message, Question, OpenFileRequest, FolderRequest>;
 
@@ -36,8 +37,9 @@ class RecordingUserInterface : public UserInterface {
 public:
     explicit RecordingUserInterface(RecordedOutput& output) : output_(output) {}
 
-    void showMessage(const QString& message, const QString& explanation) override {
-        output_.add(RecordedOutput::Message{message, explanation});
+    void showMessage(const QString& message, const QString& explanation,
+                     MessageKind kind) override {
+        output_.add(RecordedOutput::Message{message, explanation, kind});
     }
     Answer ask(const Question& question) override {
         output_.add(question);

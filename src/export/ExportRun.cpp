@@ -1,7 +1,8 @@
 #include "export/ExportRun.h"
 
-#include "app/App.h"
 #include "app/Errors.h"
+#include "app/StatusLog.h"
+#include "app/UserInterface.h"
 #include "db/DatabaseError.h"
 #include "export/ExportFile.h"
 #include "export/FileSet.h"
@@ -48,9 +49,9 @@ std::optional<qint64> countRows(ExportContext& context, const QString& sql) {
     return std::nullopt;
 }
 
-QString databaseMessage(const std::exception& error) {
-    return QStringLiteral("App.GetData") + QLatin1String(FileMethods::DatabaseErrorInfix) +
-           QString::fromUtf8(error.what());
+// An export's query reports under the name of the application's query operation.
+void showQueryError(UserInterface& ui, const std::exception& error) {
+    showDatabaseError(ui, QStringLiteral("App.GetData"), QString::fromUtf8(error.what()));
 }
 
 class Run {
@@ -69,9 +70,11 @@ public:
             report(outcome);
         } catch (const DatabaseError& error) {
             // A step cut short by the stop is the stop itself.
-            stop(context_.stopRequested() ? QString() : databaseMessage(error));
+            if (!context_.stopRequested()) showQueryError(context_.ui, error);
+            notWritten();
         } catch (const MissingColumnError& error) {
-            stop(databaseMessage(error));
+            showQueryError(context_.ui, error);
+            notWritten();
         } catch (const FileError& error) {
             stop(QString::fromUtf8(error.what()));
         } catch (const std::bad_alloc&) {
@@ -302,7 +305,7 @@ private:
         finish(counted_);
     }
 
-    // The command stops with its message (none when the stop hook stopped it).
+    // The command stops with its message (a file error without words shows none).
     void stop(const QString& message) {
         if (!message.isEmpty()) showMessage(context_.ui, message);
         notWritten();
@@ -337,7 +340,7 @@ void runExport(ExportContext& context, const ExportCommand& command, const Expor
 }
 
 void reportDatabaseError(ExportContext& context, const std::exception& error) {
-    showMessage(context.ui, databaseMessage(error));
+    showQueryError(context.ui, error);
 }
 
 } // namespace kinloom::exports

@@ -1,6 +1,6 @@
 #include "export/FileSet.h"
 
-#include "app/App.h"
+#include "app/CreatedRights.h"
 #include "app/Errors.h"
 #include "export/StagedFile.h"
 

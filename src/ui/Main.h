@@ -75,7 +75,6 @@ public:
 
     // Ends the application once: the close-time work of App, then quitRequested(exitCode).
     void EndApplication(int exitCode);
-    bool isEnding() const { return ending_; }
 
     // --- the File menu's commands; each answers true when it handled the command
     bool openDatabaseCommand();

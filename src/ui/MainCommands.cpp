@@ -1,7 +1,7 @@
 // The menu commands of the main window: the three file commands and the seventeen exports.
 #include "app/App.h"
 #include "app/Errors.h"
-#include "export/AppExports.h"
+#include "export/ProgramContext.h"
 #include "ui/Main.h"
 
 #include <QFileInfo>
@@ -103,7 +103,7 @@ bool Main::exportCommand(const exports::ExportCommand& command) {
     // without data; this line tells the user which it is.
     if (!app_.isConnected() || app_.isClosing())
         app_.log().append(kNoDatabaseForExport + nativeEol());
-    exports::runExport(app_, command);
+    exports::runExport(app_.exportPlace(), command);
     return true;
 }
 

@@ -20,8 +20,9 @@ class HookedUserInterface : public ScriptedUserInterface {
 public:
     std::function<void(const QString&)> onMessage;
 
-    void showMessage(const QString& message, const QString& explanation) override {
-        ScriptedUserInterface::showMessage(message, explanation);
+    void showMessage(const QString& message, const QString& explanation,
+                     MessageKind kind) override {
+        ScriptedUserInterface::showMessage(message, explanation, kind);
         if (onMessage) onMessage(message);
     }
 };

@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 #include "app/App.h"
 #include "db/Schema.h"
-#include "export/AppExports.h"
+#include "export/ProgramContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ protected:
     void run(const char* itemName) {
         const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
         ASSERT_NE(command, nullptr) << itemName;
-        exports::runExport(*app, *command);
+        exports::runExport(app->exportPlace(), *command);
     }
 
     QString filePath(const QString& name) const { return outDir + QLatin1Char('/') + name; }

@@ -53,7 +53,7 @@ TEST_F(ExportHooksTest, StopBetweenRowsKeepsTheEarlierFileAndLeavesNoTemporaryFi
         int asked = 0;
         exports::ExportHooks hooks;
         hooks.stopRequested = [&] { return asked++ >= c.answersBeforeStop; };
-        exports::ExportContext context = exports::contextOf(*app, std::move(hooks));
+        exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
 
         EXPECT_EQ(asked, c.answersBeforeStop + 1) << "asked again after it said stop";
@@ -89,7 +89,7 @@ TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheTotalOfAWholeTable) {
         hooks.progress = [&](qint64 done, std::optional<qint64> total) {
             told.emplace_back(done, total);
         };
-        exports::ExportContext context = exports::contextOf(*app, std::move(hooks));
+        exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
         // A known total is told once before the first row too.
         const std::size_t before = c.total ? 1 : 0;
@@ -147,7 +147,7 @@ TEST_F(ExportHooksTest, WritingThatFailsAfterSomeBytesStopsTheCommandAndKeepsThe
         logText.clear();
         ui.messages.clear();
 
-        exports::ExportContext context = exports::contextOf(*app);
+        exports::ExportContext context = exports::contextOf(app->exportPlace());
         context.openOutput = [limit](const QString& path) {
             return std::make_unique<FailingOutput>(path, limit);
         };
@@ -194,7 +194,7 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         SCOPED_TRACE(split.value_or(0));
         logText.clear();
         ui.messages.clear();
-        exports::ExportContext context = exports::contextOf(*app);
+        exports::ExportContext context = exports::contextOf(app->exportPlace());
         context.splitLines = split;
         EXPECT_TRUE(app->RunGuarded([&] { exports::runExport(context, command, plan); }));
         EXPECT_FALSE(app->quitRequested());

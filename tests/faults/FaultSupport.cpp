@@ -2,7 +2,7 @@
 
 #include "SampleDb.h"
 #include "TestDatabase.h"
-#include "export/AppExports.h"
+#include "export/ProgramContext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -272,7 +272,7 @@ void FaultFixture::open(Front front) {
 bool FaultFixture::run(const char* itemName) {
     const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
     if (!command) throw std::invalid_argument(itemName);
-    return app->RunGuarded([&] { exports::runExport(*app, *command); });
+    return app->RunGuarded([&] { exports::runExport(app->exportPlace(), *command); });
 }
 
 void FaultFixture::TearDown() {

@@ -43,7 +43,9 @@ public:
         return cursors.empty() ? std::nullopt : std::optional<Cursor>(cursors.back());
     }
 
-    void showMessage(const QString& message, const QString&) override { messages << message; }
+    void showMessage(const QString& message, const QString&, MessageKind) override {
+        messages << message;
+    }
     Answer ask(const Question& question) override;
     std::optional<QString> chooseFile(const OpenFileRequest& request) override;
     std::optional<QString> chooseFolder(const FolderRequest& request) override;

@@ -1,0 +1,16 @@
+#include "app/CreatedRights.h"
+
+namespace kinloom::FileMethods {
+
+QFileDevice::Permissions createdRights(bool isFolder) {
+    using P = QFileDevice::Permission;
+    QFileDevice::Permissions rights = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
+    if (isFolder) rights |= P::ExeOwner | P::ExeGroup | P::ExeOther;
+    return rights;
+}
+
+QString permissionsFailedMessage() {
+    return QStringLiteral("Set file Permissions failed");
+}
+
+} // namespace kinloom::FileMethods

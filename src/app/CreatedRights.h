@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+namespace kinloom::FileMethods {
+
+// The rights of an item the program creates: readable by everyone and writable by its owner
+// (files 0644); a folder can also be entered by everyone (0755).
+QFileDevice::Permissions createdRights(bool isFolder);
+// What the user is told when a created item cannot be given its rights.
+QString permissionsFailedMessage();
+
+} // namespace kinloom::FileMethods
