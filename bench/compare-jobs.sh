@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times all seventeen exports of one database with kinloom-extract's default --jobs against
+# Times every export of one database with kinloom-extract's default --jobs against
 # --jobs 1, in alternating order, and prints the medians, the spread, the per-round ratios and
 # the load average before each run.
 #   bench/compare-jobs.sh --db /work/bench-data/scale1000.db [--rounds 5] [--out DIR]

@@ -17,4 +17,8 @@ enum ExitStatus { Success = 0, Failure = 1, UsageFailure = 2 };
 int runExtract(const QStringList& arguments, const std::vector<QByteArray>& givenBytes = {},
                const exports::Catalog& catalog = exports::catalog());
 
+// The program's main: the page-cache memory, the Qt application object and the arguments as the
+// system gives them, then runExtract.
+int extractMain(int argc, char** argv, const exports::Catalog& catalog = exports::catalog());
+
 } // namespace kinloom::cli

@@ -1,4 +1,4 @@
-// The menu commands of the main window: the three file commands and the seventeen exports.
+// The menu commands of the main window: the three file commands and one per catalogue export.
 #include "app/App.h"
 #include "app/Errors.h"
 #include "export/ProgramContext.h"

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "app/Errors.h"
 #include "db/DatabaseError.h"
+#include "db/Schema.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(Startup, FirstStartAsksForTheDatabaseOpensItAndReportsInTheLog) {
     EXPECT_EQ(readBytes(h.home.optionsFile()), optionsText("Kinloom.db", db));
     EXPECT_EQ(queryRows(db, "select count(*) from sqlite_master where type='table' and name "
                             "not like 'sqlite_%'"),
-              QStringList{"20"});
+              QStringList{QString::number(schema::tables().size())});
 }
 
 TEST(Startup, ARememberedDatabaseOpensWithoutAnyDialog) {

@@ -4,6 +4,7 @@
 #include "ToolRun.h"
 #include "cli/NearestName.h"
 #include "db/Schema.h"
+#include "export/ExportCatalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,13 +196,10 @@ TEST_F(ExtractCli, RunsEveryExportInMenuOrderByDefault) {
     QStringList announced;
     for (const QString& line : result.out.split('\n'))
         if (line.startsWith("Writing to ")) announced << line.mid(11).trimmed();
-    EXPECT_EQ(announced,
-              QStringList({"23andMe_Relatives.csv", "23andMe_Segments.csv", "23andMe_ICWs.csv",
-                           "FTDNA_Relatives.csv", "FTDNA_Segments.csv", "FTDNA_ICWs.csv",
-                           "FTDNA_Trees.csv", "GedMatch_Relatives.csv", "GedMatch_Segments.csv",
-                           "GedMatch_ICWs.csv", "MyHeritage_Relatives.csv",
-                           "MyHeritage_Segments.csv", "MyHeritage_ICWs.csv", "MyHeritage_Trees.csv",
-                           "Other_Relatives.csv", "Other_ICWs.csv", "Other_Trees.csv"}));
+    QStringList inMenuOrder;
+    for (const auto& command : exports::catalog())
+        inMenuOrder << command.fileName();
+    EXPECT_EQ(announced, inMenuOrder);
 }
 
 TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {

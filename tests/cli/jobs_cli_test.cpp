@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "ToolRun.h"
+#include "export/ExportCatalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,10 @@ std::map<QString, QByteArray> contents(const QString& folder) {
         files[name] = file.readAll();
     }
     return files;
+}
+
+std::size_t exportCount() {
+    return exports::catalog().size();
 }
 
 void plant(const QString& path, const QByteArray& content) {
@@ -78,7 +83,7 @@ protected:
 TEST_F(Jobs, TellAndWriteWhatARunInTurnDoes) {
     for (const char* jobs : {"2", "5", "64"}) expectSameAsInTurn({}, jobs);
     EXPECT_EQ(lastRun.exitCode, 0) << lastRun.err.toStdString();
-    EXPECT_EQ(contents(lastFolder).size(), 17u);
+    EXPECT_EQ(contents(lastFolder).size(), exportCount());
     // The default is one per core; the same export twice writes its file twice, in turn.
     expectSameAsInTurn({"FTDNA_Trees", "FTDNA_Segments", "ftdna_trees", "Other_ICWs"}, "3");
     expectSameAsInTurn({"--split-lines", "150", "FTDNA_Trees", "FTDNA_ICWs", "FTDNA_Trees"}, "4",
@@ -100,7 +105,9 @@ TEST_F(Jobs, ErrorsInsideExportsStopThoseExportsAloneAsInTurn) {
                                                    {"MyHeritage_Segments.csv", "earlier"},
                                                    {"MyHeritage_Trees.csv", "earlier"},
                                                    {"Other_ICWs.csv/a file", "earlier"}};
-    for (const char* jobs : {"2", "17"}) expectSameAsInTurn({}, jobs, planted);
+    // Two at a time, and every export at once.
+    for (const QString& jobs : {QString("2"), QString::number(exportCount())})
+        expectSameAsInTurn({}, jobs, planted);
     EXPECT_EQ(lastRun.exitCode, 1);
     EXPECT_EQ(lastRun.err.count('\n'), 2) << lastRun.err.toStdString();
     EXPECT_TRUE(lastRun.err.contains("The query has no column named guid2"))
@@ -110,7 +117,7 @@ TEST_F(Jobs, ErrorsInsideExportsStopThoseExportsAloneAsInTurn) {
         EXPECT_TRUE(lastRun.out.contains(QString("\n%1.csv not written\n----------\n").arg(stem)))
             << lastRun.out.toStdString();
     const auto files = contents(lastFolder);
-    EXPECT_EQ(files.size(), 16u);
+    EXPECT_EQ(files.size(), exportCount() - 1);
     EXPECT_EQ(files.at("MyHeritage_Segments.csv"), "earlier");
     for (const char* written : {"FTDNA_Segments.csv", "MyHeritage_Trees.csv"})
         EXPECT_NE(files.at(written), "earlier") << written;
@@ -141,7 +148,7 @@ TEST_F(Jobs, AWriterHoldingTheDatabaseAtTheEndOnlyCostsTheStatistics) {
     EXPECT_EQ(lastRun.err, "kinloom-extract: " + db +
                                ": note: the database's statistics were not updated at the end "
                                "(database is locked); the exports are not affected\n");
-    EXPECT_EQ(contents(lastFolder).size(), 17u);
+    EXPECT_EQ(contents(lastFolder).size(), exportCount());
     EXPECT_FALSE(lastRun.out.contains("not written")) << lastRun.out.toStdString();
 }
 

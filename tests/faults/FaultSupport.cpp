@@ -2,6 +2,7 @@
 
 #include "SampleDb.h"
 #include "TestDatabase.h"
+#include "export/ExportCatalog.h"
 #include "export/ProgramContext.h"
 
 #include <QCryptographicHash>
@@ -242,6 +243,10 @@ QStringList dumpOriginalColumns(const QString& original, const QString& current)
                                       .arg(columns.join(QLatin1Char(',')), table));
     }
     return all;
+}
+
+qsizetype exportCount() {
+    return static_cast<qsizetype>(exports::catalog().size());
 }
 
 // --- the command-line tool

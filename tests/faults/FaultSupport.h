@@ -72,6 +72,9 @@ QByteArray rowsDigest(const QString& path);
 // column that the schema steps added later is left out), for before/after comparisons.
 QStringList dumpOriginalColumns(const QString& original, const QString& current);
 
+// The number of exports the program offers.
+qsizetype exportCount();
+
 // --- the command-line tool
 
 // Runs the real kinloom-extract, as a script would; prepare as runTool takes it.

@@ -150,7 +150,7 @@ TEST_P(BadValues, EveryExportWritesWellFormedFiles) {
                 longest = std::max(longest, field.size());
         EXPECT_GE(longest, c.longestField);
     }
-    EXPECT_EQ(entries(outDir).size(), 17);
+    EXPECT_EQ(entries(outDir).size(), exportCount());
 }
 
 void PrintTo(const BadValueCase& c, std::ostream* os) {

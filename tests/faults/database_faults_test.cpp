@@ -115,7 +115,7 @@ TEST_F(DatabaseFaults, DeletedWhileOpenIsNeverRecreated) {
     EXPECT_EQ(ui.messages, QStringList{});
     for (const QString& name : entries(outDir))
         expectWellFormedExport(filePath(name));
-    EXPECT_EQ(entries(outDir).size(), 17);
+    EXPECT_EQ(entries(outDir).size(), exportCount());
     // Refreshing the statistics at quit would write, which the engine refuses for a file that is
     // gone: the close-time statement's own message, and the file stays gone.
     app->MainWindowClosing();
@@ -142,7 +142,7 @@ TEST_F(DatabaseFaults, TruncatedWhileOpenKeepsEveryEarlierFile) {
     EXPECT_EQ(runAll(), QStringList{});
     const QString damaged =
         QStringLiteral("App.GetData Database Error: database disk image is malformed");
-    EXPECT_EQ(ui.messages, QStringList(17, damaged));
+    EXPECT_EQ(ui.messages, QStringList(exportCount(), damaged));
     for (const auto& command : exports::catalog())
         EXPECT_TRUE(
             logText.contains(QStringLiteral("No %1 %2 found\n")

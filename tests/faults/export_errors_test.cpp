@@ -43,9 +43,9 @@ TEST_F(ExportErrors, DamagedSegmentPageStopsThatExportAloneInBothPrograms) {
         EXPECT_TRUE(
             tool.out.contains(notWritten("FTDNA_Segments.csv") + "Writing to FTDNA_ICWs.csv"))
             << tool.out.toStdString();
-        EXPECT_EQ(tool.out.count(QRegularExpression("[0-9] written\n")), 16)
+        EXPECT_EQ(tool.out.count(QRegularExpression("[0-9] written\n")), exportCount() - 1)
             << tool.out.toStdString();
-        EXPECT_EQ(entries(out).size(), 17);
+        EXPECT_EQ(entries(out).size(), exportCount());
         EXPECT_EQ(readBytes(out + "/FTDNA_Segments.csv"), kEarlier);
         folders.push_back(snapshot(out));
     }

@@ -32,7 +32,7 @@ TEST_F(WholeRun, StartEveryExportAndQuitChangeNoDataRow) {
 
     EXPECT_EQ(ui.messages, QStringList{});
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(logText.count("Writing to "), 17);
+    EXPECT_EQ(logText.count("Writing to "), exportCount());
     for (const auto& command : exports::catalog()) {
         SCOPED_TRACE(command.itemName);
         EXPECT_FALSE(expectWellFormedExport(filePath(command.fileName())).empty());

@@ -37,7 +37,7 @@ void exec(sqlite3* db, const QString& sql) {
 } // namespace
 
 void createDatabase(const QString& path, const QString& sql) {
-    // One transaction: a fixture of twenty tables otherwise costs twenty syncs to disk.
+    // One transaction: a fixture of every table otherwise costs a sync to disk per table.
     Db db = open(path, true);
     exec(db.get(), QStringLiteral("BEGIN"));
     exec(db.get(), sql);

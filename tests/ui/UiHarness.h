@@ -99,9 +99,11 @@ private:
     QTimer poll_, watchdog_, rejecter_;
 };
 
-// A desktop session with scripted dialogs in a temporary home, and the exit code it asked for.
+// A desktop session with scripted dialogs in a temporary home, and the exit code it asked for;
+// its exports and schema are the catalogue's.
 struct ScriptedDesk {
-    ScriptedDesk() : session(std::make_unique<DesktopSession>(&ui)) {
+    explicit ScriptedDesk(const exports::Catalog& catalog = exports::catalog())
+        : session(std::make_unique<DesktopSession>(&ui, catalog)) {
         QObject::connect(session.get(), &DesktopSession::finished,
                          [this](int code) { exitCode = code; });
     }

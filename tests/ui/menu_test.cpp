@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "export/ExportCommand.h"
 #include "ui/Main.h"
 #include "ui/MainMenuBar.h"
 
@@ -55,6 +56,9 @@ const std::vector<MenuRow> kMenus = {
      {{"OtherRelatives", "Relatives"}, {"OtherICWs", "ICWs"}, {"OtherTrees", "Trees"}}},
 };
 
+// The File menu's commands: Open Database, Output Location and Quit.
+constexpr std::size_t kFileCommands = 3;
+
 QAction* findItem(Main& window, const QString& name) {
     for (QAction* item : window.mainMenuBar()->commandItems())
         if (item->objectName() == name) return item;
@@ -77,12 +81,15 @@ protected:
     ScriptedDesk desk;
 };
 
-TEST_F(MenuTest, BarHoldsTheSixMenusAndTwentyItemsInOrder) {
+// The bar's menus are those of the table, in its order; the File menu holds the table's items, and
+// each service's menu the catalogue's exports of that service, in catalogue order, captioned with
+// their kind word.
+TEST_F(MenuTest, BarHoldsTheFileMenuAndEachServicesCatalogueExportsInOrder) {
     Main& window = desk.window();
     ASSERT_EQ(window.menuBar(), window.mainMenuBar());
     const QList<QAction*> menus = window.mainMenuBar()->actions();
     ASSERT_EQ(menus.size(), static_cast<qsizetype>(kMenus.size()));
-    int itemCount = 0;
+    std::size_t itemCount = 0;
     for (std::size_t m = 0; m < kMenus.size(); ++m) {
         const MenuRow& row = kMenus[m];
         SCOPED_TRACE(row.name);
@@ -90,12 +97,19 @@ TEST_F(MenuTest, BarHoldsTheSixMenusAndTwentyItemsInOrder) {
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->objectName(), QLatin1String(row.name));
         EXPECT_EQ(menu->title(), QString::fromUtf8(row.text));
+        std::vector<ItemRow> expected = row.items;
+        if (m > 0) {
+            expected.clear();
+            for (const exports::ExportCommand& command : exports::catalog())
+                if (QLatin1String(command.service) == row.text)
+                    expected.push_back({command.itemName, command.kind});
+        }
         const QList<QAction*> items = menu->actions();
-        ASSERT_EQ(items.size(), static_cast<qsizetype>(row.items.size()));
-        for (std::size_t i = 0; i < row.items.size(); ++i) {
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
             QAction* item = items[i];
-            EXPECT_EQ(item->objectName(), QLatin1String(row.items[i].name));
-            EXPECT_EQ(item->text(), QString::fromUtf8(row.items[i].text));
+            EXPECT_EQ(item->objectName(), QLatin1String(expected[i].name));
+            EXPECT_EQ(item->text(), QString::fromUtf8(expected[i].text));
             const bool isSeparator = item->objectName() == QLatin1String("UntitledSeparator");
             EXPECT_EQ(item->isSeparator(), isSeparator);
             if (item->objectName() == QLatin1String("FileQuit")) {
@@ -110,7 +124,20 @@ TEST_F(MenuTest, BarHoldsTheSixMenusAndTwentyItemsInOrder) {
             if (!isSeparator) ++itemCount;
         }
     }
-    EXPECT_EQ(itemCount, 20);
+    // No export belongs to a service without a menu.
+    EXPECT_EQ(itemCount, kFileCommands + exports::catalog().size());
+}
+
+// The table holds the menus the program must show; the catalogue, which the bar is made from,
+// offers exactly the table's export items, in its order.
+TEST(Menus, TheCatalogueOffersExactlyTheTablesExportItems) {
+    QStringList listed, offered;
+    for (std::size_t m = 1; m < kMenus.size(); ++m)
+        for (const ItemRow& item : kMenus[m].items)
+            listed << QStringLiteral("%1 %2 %3").arg(kMenus[m].text, item.name, item.text);
+    for (const exports::ExportCommand& command : exports::catalog())
+        offered << QStringLiteral("%1 %2 %3").arg(command.service, command.itemName, command.kind);
+    EXPECT_EQ(offered, listed);
 }
 
 TEST_F(MenuTest, EveryCommandItemHasAHandlerAndEverythingStaysEnabled) {
@@ -119,7 +146,7 @@ TEST_F(MenuTest, EveryCommandItemHasAHandlerAndEverythingStaysEnabled) {
         itemNames << item->objectName();
     const QStringList handlers = desk.window().handlerNames();
     EXPECT_EQ(QSet<QString>(handlers.begin(), handlers.end()), itemNames);
-    EXPECT_EQ(handlers.size(), 20);
+    EXPECT_EQ(static_cast<std::size_t>(handlers.size()), kFileCommands + exports::catalog().size());
 
     // Not connected: nothing has been opened yet.
     ASSERT_FALSE(desk.app().isConnected());
@@ -136,47 +163,22 @@ TEST_F(MenuTest, UnknownNameReachesNoHandler) {
     EXPECT_FALSE(desk.exitCode);
 }
 
-struct ExportRow {
-    const char* item;
-    const char* service;
-    const char* kind;
-};
-
-const ExportRow kExports[] = {
-    {"andMeRelatives", "23andMe", "Relatives"},
-    {"andMeSegments", "23andMe", "Segments"},
-    {"andMeICWs", "23andMe", "ICWs"},
-    {"FTDNARelatives", "FTDNA", "Relatives"},
-    {"FTDNASegments", "FTDNA", "Segments"},
-    {"FTDNAICWs", "FTDNA", "ICWs"},
-    {"FTDNATrees", "FTDNA", "Trees"},
-    {"GedMatchRelatives", "GedMatch", "Relatives"},
-    {"GedMatchSegments", "GedMatch", "Segments"},
-    {"GedMatchICWs", "GedMatch", "ICWs"},
-    {"MyHeritageRelatives", "MyHeritage", "Relatives"},
-    {"MyHeritageSegments", "MyHeritage", "Segments"},
-    {"MyHeritageICWs", "MyHeritage", "ICWs"},
-    {"MyHeritageTrees", "MyHeritage", "Trees"},
-    {"OtherRelatives", "Other", "Relatives"},
-    {"OtherICWs", "Other", "ICWs"},
-    {"OtherTrees", "Other", "Trees"},
-};
-
 TEST_F(MenuTest, EachExportItemRunsItsOwnExport) {
     // Started on an empty database: every export finds nothing and says so in the log.
     ASSERT_TRUE(desk.startWith(desk.makeDatabase()));
-    for (const ExportRow& row : kExports) {
-        SCOPED_TRACE(row.item);
-        QAction* item = findItem(desk.window(), QLatin1String(row.item));
+    for (const exports::ExportCommand& command : exports::catalog()) {
+        SCOPED_TRACE(command.itemName);
+        QAction* item = findItem(desk.window(), QLatin1String(command.itemName));
         ASSERT_NE(item, nullptr);
         const QString before = desk.notes();
         item->trigger();
         const QString added = desk.notes().mid(before.size());
-        const QString file = QStringLiteral("%1_%2.csv").arg(row.service, row.kind);
+        const QString file = QStringLiteral("%1_%2.csv").arg(command.service, command.kind);
         // (23andMe Segments puts a notice before its status line.)
         EXPECT_TRUE(added.contains(QStringLiteral("Writing to ") + file + QStringLiteral(" \n")))
             << added.toStdString();
-        EXPECT_TRUE(added.contains(QStringLiteral("No %1 %2 found").arg(row.service, row.kind)))
+        EXPECT_TRUE(
+            added.contains(QStringLiteral("No %1 %2 found").arg(command.service, command.kind)))
             << added.toStdString();
         EXPECT_TRUE(added.endsWith(QStringLiteral("----------\n"))) << added.toStdString();
     }

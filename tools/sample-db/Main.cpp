@@ -23,7 +23,7 @@ void printHelp() {
     std::printf(
         "Usage: kinloom-sample-db --out FILE [--scale N] [--seed S] [--force]\n"
         "\n"
-        "Writes a sample Kinloom database: all twenty tables the exports read, filled with\n"
+        "Writes a sample Kinloom database: every table the exports read, filled with\n"
         "made-up matches, segments, in-common-with pairs and family trees of the five services,\n"
         "including awkward values (commas, quotes, line breaks, accented and non-Latin names,\n"
         "NULLs). The same scale and seed always give the same content.\n"

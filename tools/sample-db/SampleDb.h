@@ -15,10 +15,10 @@ struct Settings {
 
 using TableCounts = std::vector<std::pair<std::string, std::int64_t>>;
 
-// Writes a complete sample database into `file`, which must not exist yet: all twenty tables
-// with the declarations the application expects, its three indexes, and rows shaped like the
-// services' downloads. The same settings give the same content. Returns the row count of each
-// table. Throws std::runtime_error on failure.
+// Writes a complete sample database into `file`, which must not exist yet: every table with the
+// declarations the application expects, its indexes, and rows shaped like the services'
+// downloads. The same settings give the same content. Returns the row count of each table.
+// Throws std::runtime_error on failure.
 TableCounts generate(const std::filesystem::path& file, const Settings& settings);
 
 // generate() into a temporary file beside `out`, put in place of `out` only when complete, so a
