@@ -140,7 +140,8 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog);
 // Gives a created item its rights (an existing item keeps its own); shows
 // permissionsFailedMessage() when that fails.
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
-// Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing is ever rolled back.
+// Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing
+// is ever rolled back.
 void myDatabaseException(const QString& operation, const DatabaseError& error);
 } // namespace FileMethods
 

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/AppFolder.h"
+#include "app/Query.h"
 #include "db/DatabaseError.h"
 
 #include <QByteArray>
@@ -116,17 +117,7 @@ App::Change App::dbExecute(const QString& sql) {
 }
 
 std::optional<RowSet> App::GetData(const QString& sql) {
-    // Without a connection there is no answer at all, which is not the same as an empty table: a
-    // command must not replace an earlier file on the strength of it.
-    if (!connected_ || closing_) return std::nullopt;
-    try {
-        RowSet rows(db.prepare(sql));
-        if (rows.AfterLastRow()) return std::nullopt;
-        return std::optional<RowSet>(std::move(rows));
-    } catch (const DatabaseError& error) {
-        showDatabaseError(ui_, QStringLiteral("App.GetData"), engineMessage(error));
-        return std::nullopt;
-    }
+    return runQuery(exportPlace().database, sql, ui_).rows;
 }
 
 App::Change App::AddColumn(const QString& column, const QString& table, const QString& type) {

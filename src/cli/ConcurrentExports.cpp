@@ -43,8 +43,7 @@ public:
               ProgressDisplay& display, const std::vector<const exports::ExportCommand*>& commands,
               std::optional<qint64> splitLines)
         : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
-          splitLines_(splitLines),
-          jobs_(commands.size()) {
+          splitLines_(splitLines), jobs_(commands.size()) {
         for (std::size_t i = 0; i < commands.size(); ++i)
             jobs_[i].command = commands[i];
     }
@@ -167,21 +166,18 @@ private:
         };
         const int place = static_cast<int>(index) + 1;
         hooks.progress = display_.begin(place, *job.command);
-        hooks.putInPlace = [this, index, connection, &holding, place](std::function<void()> step) {
+        hooks.waitForTurn = [this, index, connection, &holding, place] {
             // Done with its rows: what is left is its turn, which the display does not show.
             display_.end(place);
-            {
-                std::unique_lock lock(mutex_);
-                // The export is done with its connection; the next one may use it meanwhile.
-                giveBack(connection);
-                holding = false;
-                changed_.notify_all();
-                while (told_ < index && !ended_ && firstFatal_.load() >= index)
-                    changed_.wait_for(lock, SignalPoll);
-                // The run ended before this export's turn: its files are dropped unseen.
-                if (told_ < index) return;
-            }
-            step();
+            std::unique_lock lock(mutex_);
+            // The export is done with its connection; the next one may use it meanwhile.
+            giveBack(connection);
+            holding = false;
+            changed_.notify_all();
+            while (told_ < index && !ended_ && firstFatal_.load() >= index)
+                changed_.wait_for(lock, SignalPoll);
+            // The run ended before this export's turn: its files are dropped unseen.
+            return told_ >= index;
         };
         // The folder is checked by the export that needs it, as in a run in turn; the check
         // touches no application state, so threads need no lock for it.

@@ -16,12 +16,13 @@ namespace kinloom::cli {
 class ProgressDisplay;
 class StopSignals;
 
-// Runs the exports several at a time, their files going to outputFolder (which must exist), each on a connection of its own to the application's
-// database (the schema step has run on the application's connection before), at most `workers`
-// at once. What each export says (its status log, its messages) is kept and told in the order
-// given, as soon as every export before it has been told; its file is put in place just before,
-// once the export before it is in place. So standard output, standard error, the files and the
-// exit status are those of a run of the same exports one after another:
+// Runs the exports several at a time, their files going to outputFolder (which must exist), each on
+// a connection of its own to the application's database (the schema step has run on the
+// application's connection before), at most `workers` at once. What each export says (its status
+// log, its messages) is kept and told in the order given, as soon as every export before it has
+// been told; its file is put in place just before, once the export before it is in place. So
+// standard output, standard error, the files and the exit status are those of a run of the same
+// exports one after another:
 // - an error inside an export (its database, its file, memory) stops that export alone, with
 //   the same message and status-log lines, also when its file fails to be put in place;
 // - an error that ends the application (an unhandled one) ends the run where a run in turn would

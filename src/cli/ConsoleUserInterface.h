@@ -27,8 +27,7 @@ public:
         opening_ = opening;
     }
 
-    void showMessage(const QString& message, const QString& explanation,
-                     MessageKind kind) override;
+    void showMessage(const QString& message, const QString& explanation, MessageKind kind) override;
     Answer ask(const Question& question) override;
     std::optional<QString> chooseFile(const OpenFileRequest& request) override;
     std::optional<QString> chooseFolder(const FolderRequest& request) override;

@@ -176,8 +176,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     std::optional<bool> carriedOn;
     if (workers > 1)
         carriedOn = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
-                                    run.splitLines,
-                                    [&](Connection& connection) {
+                                    run.splitLines, [&](Connection& connection) {
                                         if (const auto failure = runCloseUpkeep(connection))
                                             noteUpkeep(QString::fromStdString(*failure));
                                     });

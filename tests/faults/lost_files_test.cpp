@@ -87,7 +87,8 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         ASSERT_TRUE(desktop.OpenDatabase());
         const exports::ExportCommand* command = exports::findExport(c.item);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
+        EXPECT_TRUE(
+            desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
         EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('|').toStdString();
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
         EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
