@@ -124,6 +124,7 @@ public:
 
 private:
     bool guardedFailure(const QString& message);
+    bool keepsOptionsFile() const;
 
     UserInterface& ui_;
     StatusLog& log_;
@@ -140,6 +141,8 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog);
 // Gives a created item its rights (an existing item keeps its own); shows
 // permissionsFailedMessage() when that fails.
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
+// The same, with the complaint going to ui.
+void applyCreatedPermissions(const QString& path, bool isFolder, UserInterface& ui);
 // Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing
 // is ever rolled back.
 void myDatabaseException(const QString& operation, const DatabaseError& error);

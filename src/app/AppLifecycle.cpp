@@ -26,6 +26,8 @@ App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace
     // Without an options file there is nothing to settle at start-up, so such a workplace gives
     // the record from the start and no operation ever meets a missing one.
     Options = workplace_->startingOptions();
+    // A program that names its database hands it in with the record.
+    if (Options && !Options->CurrentDatabase.isEmpty()) dbFile = Options->dbFolder;
     liveInstances().push_back(this);
 }
 
@@ -61,7 +63,10 @@ const QString& App::LF() {
 
 void App::InitializeApp() {
     // Quitting when the last window closes belongs to the desktop front end.
-    Options = workplace_->initialOptions(*this);
+    auto options = std::make_unique<UserOptions>();
+    // The desktop record starts out naming the application folder.
+    if (keepsOptionsFile()) options->dbFolder = GetDefaultFolder();
+    Options = std::move(options);
     dbType = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
                       QStringLiteral("db")};
     csvType = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
@@ -91,7 +96,7 @@ bool App::YesNoQuit(const QString& title, const QString& message, const QString&
 
 bool App::Event_UnhandledException(const QString& message) {
     quitRequested_ = true;
-    Utilities::ShowMsg(kUnhandledText + LF() + LF() + message);
+    showMessage(ui_, kUnhandledText + LF() + LF() + message);
     // The handler of last resort must not fail itself: a file that cannot be deleted (or a folder
     // that cannot be found) only means the next start keeps the old options.
     try {

@@ -35,8 +35,8 @@ bool App::OpenDatabase() {
         const QFileInfo file(QDir::fromNativeSeparators(*dbFile));
         // SQLite would take an empty file for a new database and fill it with the schema.
         if (file.size() == 0) {
-            Utilities::ShowMsg(QStringLiteral("The file is empty: it is not a Kinloom database.~") +
-                               *dbFile);
+            showMessage(ui_, QStringLiteral("The file is empty: it is not a Kinloom database.~") +
+                                 *dbFile);
             return false;
         }
         try {
@@ -65,7 +65,7 @@ bool App::OpenDatabase() {
         if (readOnly) log_.append(readOnlyReport() + nativeEol());
         log_.append(QStringLiteral("Output to: ") + GetOutputtFolder() + nativeEol());
         log_.append(QStringLiteral("Select export option from top menu"));
-        StringFunctions::EndofExtract(-1);
+        endOfExtract(log_, -1);
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
@@ -134,7 +134,7 @@ App::Change App::AddColumn(const QString& column, const QString& table, const QS
                             .toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        Utilities::ShowMsg(engineMessage(error));
+        showMessage(ui_, engineMessage(error));
         return Change::Failed;
     }
 }
@@ -146,7 +146,7 @@ App::Change App::CreateIndex(const QString& name, const QString& target) {
                 .toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
-        Utilities::ShowMsg(engineMessage(error));
+        showMessage(ui_, engineMessage(error));
         return Change::Failed;
     }
 }

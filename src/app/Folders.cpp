@@ -18,12 +18,12 @@ QString appFolderPath() {
                                     QLatin1String(App::AppFolderName));
 }
 
-QString ensureAppFolder() {
+QString ensureAppFolder(UserInterface& ui) {
     const QString folder = appFolderPath();
     if (!itemExists(folder)) {
         if (!QDir().mkpath(QDir::fromNativeSeparators(folder)))
             throw FileError("Cannot create the folder " + folder.toStdString());
-        FileMethods::ApplyCreatedPermissions(folder, true);
+        FileMethods::applyCreatedPermissions(folder, true, ui);
     }
     return folder;
 }
@@ -40,15 +40,19 @@ bool folderExists(const QString& nativePath) {
 
 QString App::GetDefaultFolder() {
     try {
-        return workplace_->applicationFolder();
+        return workplace_->applicationFolder(ui_);
     } catch (const std::exception&) {
-        Utilities::ShowMsg(QStringLiteral("GetDefaultFolder error"));
+        showMessage(ui_, QStringLiteral("GetDefaultFolder error"));
         Quit();
     }
 }
 
 QString App::GetOutputtFolder() {
-    return workplace_->outputFolder(*this, Options ? Options->OutputFolder : QString());
+    try {
+        return workplace_->outputFolder(Options ? Options->OutputFolder : QString(), ui_);
+    } catch (const ApplicationQuit&) {
+        Quit();
+    }
 }
 
 void App::GetDBFileLocation() {
@@ -78,11 +82,11 @@ QString App::AskUser(bool askFirst) {
     }
     if (!start.isEmpty()) start = QDir::toNativeSeparators(QDir::cleanPath(start));
 
-    const auto chosen = FileMethods::GetFile(
+    const auto chosen = ui_.chooseFile(
         OpenFileRequest{QStringLiteral("Open Kinloom Database"), start, QString(), dbType});
     if (!chosen) throw NoFileChosen();
     if (!detail::itemExists(*chosen)) {
-        Utilities::ShowMsg(QStringLiteral("No file.  Shutting down."));
+        showMessage(ui_, QStringLiteral("No file.  Shutting down."));
         Quit();
     }
     const QFileInfo info(QDir::fromNativeSeparators(*chosen));
@@ -99,8 +103,12 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog) {
 }
 
 void ApplyCreatedPermissions(const QString& path, bool isFolder) {
+    applyCreatedPermissions(path, isFolder, App::instance().ui());
+}
+
+void applyCreatedPermissions(const QString& path, bool isFolder, UserInterface& ui) {
     if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(isFolder)))
-        Utilities::ShowMsg(permissionsFailedMessage());
+        showMessage(ui, permissionsFailedMessage());
 }
 
 } // namespace FileMethods

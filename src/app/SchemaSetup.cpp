@@ -17,7 +17,7 @@ bool App::CreateDatabaseTables() {
                 else
                     db.execute(schema::createStatement(schema::table(step.a)));
             } catch (const DatabaseError& error) {
-                Utilities::ShowMsg(QString::fromUtf8(error.what()));
+                showMessage(ui_, QString::fromUtf8(error.what()));
                 return false;
             }
             break;
@@ -40,7 +40,7 @@ bool App::CheckDatabaseTables() {
     try {
         schema::applySettings(db);
     } catch (const DatabaseError& error) {
-        Utilities::ShowMsg(QString::fromUtf8(error.what()));
+        showMessage(ui_, QString::fromUtf8(error.what()));
         return false;
     }
     return true;

@@ -119,11 +119,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
-    App app(ui, log, commandLineWorkplace(outputFolder));
-    app.Options->OutputFolder = outputFolder;
-    app.Options->CurrentDatabase = database.fileName();
-    app.Options->dbFolder = QDir::toNativeSeparators(database.absoluteFilePath());
-    app.dbFile = app.Options->dbFolder;
+    App app(ui, log, commandLineWorkplace(outputFolder, run.database));
 
     bool opened = false;
     ui.setDatabase(run.database, true);
