@@ -52,12 +52,21 @@ public:
     // closing, its status log and dialog seam, and GetOutputtFolder.
     ExportPlace exportPlace();
 
-    // --- fields
-    std::unique_ptr<UserOptions> Options;
-    Connection db;
-    std::optional<QString> dbFile; // native path; empty optional is "none"
-    FileType dbType;
-    FileType csvType;
+    // --- what the application owns, lent for reading and for the commands that change it
+    // The options record; throws std::logic_error before the start-up sequence made it.
+    UserOptions& options();
+    bool hasOptions() const { return options_ != nullptr; }
+    Connection& db() { return db_; }
+    // The database file OpenDatabase connects to (native path); nothing while none is chosen.
+    const std::optional<QString>& dbFile() const { return dbFile_; }
+    // Names the file the next OpenDatabase connects to, for a caller that already knows it.
+    void useDatabase(const QString& nativePath) { dbFile_ = nativePath; }
+    // Asks for a database with the open-file dialog (AskUser without its first question); the
+    // chosen file is the one the next OpenDatabase connects to.
+    void chooseDatabase() { dbFile_ = AskUser(false); }
+    // The filters of the open-file and folder dialogs; set by InitializeApp.
+    const FileType& dbType() const { return dbType_; }
+    const FileType& csvType() const { return csvType_; }
 
     // --- lifecycle
     void Event_Open(); // the start-up sequence, ending with the open loop
@@ -100,7 +109,7 @@ public:
     bool isClosing() const { return closing_; }
     // Closes the connection (if any): queries then answer nothing until the next open.
     void CloseDatabase();
-    // Connects to dbFile (asking for a file when it names none that exists), completes its schema
+    // Connects to dbFile() (asking for a file when it names none that exists), completes its schema
     // and announces it; false, with nothing connected, when the file cannot be used.
     bool OpenDatabase();
     void OpenAtStartup(); // the retry loop that ends the start-up sequence
@@ -129,6 +138,11 @@ private:
     UserInterface& ui_;
     StatusLog& log_;
     std::unique_ptr<Workplace> workplace_;
+    std::unique_ptr<UserOptions> options_;
+    Connection db_;
+    std::optional<QString> dbFile_; // native path; empty optional is "none"
+    FileType dbType_;
+    FileType csvType_;
     bool closed_ = false;
     bool connected_ = false;
     bool closing_ = false;

@@ -25,9 +25,9 @@ App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace
     : ui_(ui), log_(log), workplace_(std::move(workplace)) {
     // Without an options file there is nothing to settle at start-up, so such a workplace gives
     // the record from the start and no operation ever meets a missing one.
-    Options = workplace_->startingOptions();
+    options_ = workplace_->startingOptions();
     // A program that names its database hands it in with the record.
-    if (Options && !Options->CurrentDatabase.isEmpty()) dbFile = Options->dbFolder;
+    if (options_ && !options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
     liveInstances().push_back(this);
 }
 
@@ -40,6 +40,11 @@ App& App::instance() {
     auto& instances = liveInstances();
     if (instances.empty()) throw std::logic_error("The application object does not exist");
     return *instances.back();
+}
+
+UserOptions& App::options() {
+    if (!options_) throw std::logic_error("The options are not loaded yet");
+    return *options_;
 }
 
 bool App::exists() {
@@ -66,11 +71,11 @@ void App::InitializeApp() {
     auto options = std::make_unique<UserOptions>();
     // The desktop record starts out naming the application folder.
     if (keepsOptionsFile()) options->dbFolder = GetDefaultFolder();
-    Options = std::move(options);
-    dbType = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
-                      QStringLiteral("db")};
-    csvType = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
-                       QStringLiteral("csv"), QStringLiteral("csv")};
+    options_ = std::move(options);
+    dbType_ = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
+                       QStringLiteral("db")};
+    csvType_ = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
+                        QStringLiteral("csv"), QStringLiteral("csv")};
 }
 
 void App::Event_Open() {
@@ -115,7 +120,7 @@ void App::MainWindowClosing() {
     if (closed_) return;
     closed_ = true;
     // A database that can only be read keeps no statistics either.
-    if (connected_ && !db.isReadOnly())
+    if (connected_ && !db_.isReadOnly())
         for (const std::string_view statement : CloseUpkeepStatements)
             dbExecute(QString::fromLatin1(statement.data(),
                                           static_cast<qsizetype>(statement.size())));
@@ -126,7 +131,7 @@ std::optional<QString> App::CloseNotingUpkeep() {
     if (closed_) return std::nullopt;
     closed_ = true;
     std::optional<std::string> failure;
-    if (connected_) failure = runCloseUpkeep(db);
+    if (connected_) failure = runCloseUpkeep(db_);
     closing_ = true;
     if (!failure) return std::nullopt;
     return QString::fromStdString(*failure);

@@ -49,19 +49,19 @@ QString App::GetDefaultFolder() {
 
 QString App::GetOutputtFolder() {
     try {
-        return workplace_->outputFolder(Options ? Options->OutputFolder : QString(), ui_);
+        return workplace_->outputFolder(options_ ? options_->OutputFolder : QString(), ui_);
     } catch (const ApplicationQuit&) {
         Quit();
     }
 }
 
 void App::GetDBFileLocation() {
-    if (!Options->CurrentDatabase.isEmpty()) dbFile = Options->dbFolder;
-    while (!dbFile || !detail::itemExists(*dbFile))
-        dbFile = AskUser(true);
-    const QFileInfo info(QDir::fromNativeSeparators(*dbFile));
-    Options->CurrentDatabase = info.fileName();
-    Options->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
+    while (!dbFile_ || !detail::itemExists(*dbFile_))
+        dbFile_ = AskUser(true);
+    const QFileInfo info(QDir::fromNativeSeparators(*dbFile_));
+    options_->CurrentDatabase = info.fileName();
+    options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
     SaveOptions();
 }
 
@@ -74,8 +74,8 @@ QString App::AskUser(bool askFirst) {
 
     // Start where the remembered database lies: its path without its name. The name is removed
     // where it first occurs, in any letter case.
-    QString start = Options->dbFolder;
-    const QString& name = Options->CurrentDatabase;
+    QString start = options_->dbFolder;
+    const QString& name = options_->CurrentDatabase;
     if (!name.isEmpty()) {
         const qsizetype at = start.indexOf(name, 0, Qt::CaseInsensitive);
         if (at >= 0) start.remove(at, name.size());
@@ -83,17 +83,17 @@ QString App::AskUser(bool askFirst) {
     if (!start.isEmpty()) start = QDir::toNativeSeparators(QDir::cleanPath(start));
 
     const auto chosen = ui_.chooseFile(
-        OpenFileRequest{QStringLiteral("Open Kinloom Database"), start, QString(), dbType});
+        OpenFileRequest{QStringLiteral("Open Kinloom Database"), start, QString(), dbType_});
     if (!chosen) throw NoFileChosen();
     if (!detail::itemExists(*chosen)) {
         showMessage(ui_, QStringLiteral("No file.  Shutting down."));
         Quit();
     }
     const QFileInfo info(QDir::fromNativeSeparators(*chosen));
-    Options->CurrentDatabase = info.fileName();
-    Options->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
+    options_->CurrentDatabase = info.fileName();
+    options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
     SaveOptions();
-    return Options->dbFolder;
+    return options_->dbFolder;
 }
 
 namespace FileMethods {

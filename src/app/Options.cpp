@@ -33,7 +33,7 @@ void App::CreateOptionsFile() {
 void App::LoadOptions() {
     if (!keepsOptionsFile()) return;
     try {
-        readOptionsFile(optionsFilePath(), *Options);
+        readOptionsFile(optionsFilePath(), *options_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("Error loading KinloomOptions file"));
         Quit();
@@ -43,7 +43,7 @@ void App::LoadOptions() {
 void App::SaveOptions() {
     if (!keepsOptionsFile()) return;
     try {
-        writeOptionsFile(optionsFilePath(), *Options, ui_);
+        writeOptionsFile(optionsFilePath(), *options_, ui_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("Save Options failed"));
     }

@@ -53,10 +53,10 @@ public:
     // Opens up to `workers` connections; answers how many.
     int openConnections(int workers) {
         const Connection::Access access =
-            app_.db.isReadOnly() ? Connection::Access::ReadOnly : Connection::Access::ReadWrite;
+            app_.db().isReadOnly() ? Connection::Access::ReadOnly : Connection::Access::ReadWrite;
         for (int i = 0; i < workers; ++i) {
             try {
-                auto connection = std::make_unique<Connection>(*app_.dbFile, access);
+                auto connection = std::make_unique<Connection>(*app_.dbFile(), access);
                 // The connection settings of the schema step; the tables are there already.
                 schema::applySettings(*connection);
                 connections_.push_back(std::move(connection));

@@ -139,7 +139,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
 
     // The log's lines so far are not printed: what a database opened for reading only lacks
     // would go unseen.
-    if (app.db.isReadOnly())
+    if (app.db().isReadOnly())
         printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
                             QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
 
@@ -147,7 +147,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     // progress display.
     log.subscribe([&display](const QString& text) { display.writeOut(text.toUtf8()); });
     ui.writeErrorsWith([&display](const QByteArray& bytes) { display.writeErr(bytes); });
-    stopSignals.watch(&app.db);
+    stopSignals.watch(&app.db());
     // The close-time upkeep runs on every connection that ran exports; it changes no export, so
     // its failure is a note and the exit status stays what the exports made it. The first
     // failure is told, so that the note is the same whichever connections ran the queries.

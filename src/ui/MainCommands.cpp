@@ -5,7 +5,6 @@
 #include "ui/Main.h"
 
 #include <QFileInfo>
-#include <stdexcept>
 
 namespace kinloom {
 
@@ -16,11 +15,6 @@ const QString kInvalidOutput = QStringLiteral("Invalid output file location.");
 const QString kNoFolder = QStringLiteral("No folder selected");
 const QString kNoDatabaseTitle = QStringLiteral("Kinloom DB Extract (no database open)");
 const QString kNoDatabaseFooter = QStringLiteral("No database open");
-
-UserOptions& optionsOf(App& app) {
-    if (!app.Options) throw std::logic_error("The options are not loaded yet");
-    return *app.Options;
-}
 } // namespace
 
 bool Main::openDatabaseCommand() {
@@ -35,11 +29,11 @@ bool Main::openDatabaseCommand() {
     };
     try {
         app_.CloseDatabase();
-        UserOptions& options = optionsOf(app_);
+        UserOptions& options = app_.options();
         options.CurrentDatabase.clear();
         options.dbFolder.clear();
         unsaved = true;
-        app_.dbFile = app_.AskUser(false);
+        app_.chooseDatabase();
         unsaved = false;
         // The old database's name must not stay in the title once it is closed.
         if (!app_.OpenDatabase()) showNoDatabase();
@@ -64,9 +58,9 @@ void Main::showNoDatabase() {
 
 bool Main::outputLocationCommand() {
     try {
-        UserOptions& options = optionsOf(app_);
+        UserOptions& options = app_.options();
         const FolderRequest request{QStringLiteral("Output Directory"), options.OutputFolder,
-                                    QString(), app_.csvType};
+                                    QString(), app_.csvType()};
         const std::optional<QString> chosen = app_.ui().chooseFolder(request);
         if (chosen && QFileInfo::exists(*chosen)) {
             options.OutputFolder = *chosen;

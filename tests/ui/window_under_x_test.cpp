@@ -380,7 +380,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<QDialog*>(receiver)) dialogShown_ = true;
         if (event->type() == QEvent::Paint && receiver == session_.window().content() &&
-            session_.app().Options && !finished_ && !dialogShown_)
+            session_.app().hasOptions() && !finished_ && !dialogShown_)
             ++duringTheWait;
         return false;
     }
