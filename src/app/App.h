@@ -63,7 +63,7 @@ public:
     void useDatabase(const QString& nativePath) { dbFile_ = nativePath; }
     // Asks for a database with the open-file dialog (AskUser without its first question); the
     // chosen file is the one the next OpenDatabase connects to.
-    void chooseDatabase() { dbFile_ = AskUser(false); }
+    void chooseDatabase() { dbFile_ = AskUser(FirstQuestion::Skip); }
     // The filters of the open-file and folder dialogs; set by InitializeApp.
     const FileType& dbType() const { return dbType_; }
     const FileType& csvType() const { return csvType_; }
@@ -99,7 +99,9 @@ public:
     void SaveOptions();
     void DeleteOptionsFile();
     void GetDBFileLocation();
-    QString AskUser(bool askFirst);
+    // Whether AskUser first asks "Open or Quit" before the open-file dialog.
+    enum class FirstQuestion { Ask, Skip };
+    QString AskUser(FirstQuestion first);
     QString optionsFilePath();
 
     // --- database

@@ -58,15 +58,15 @@ QString App::GetOutputtFolder() {
 void App::GetDBFileLocation() {
     if (!options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
     while (!dbFile_ || !detail::itemExists(*dbFile_))
-        dbFile_ = AskUser(true);
+        dbFile_ = AskUser(FirstQuestion::Ask);
     const QFileInfo info(QDir::fromNativeSeparators(*dbFile_));
     options_->CurrentDatabase = info.fileName();
     options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
     SaveOptions();
 }
 
-QString App::AskUser(bool askFirst) {
-    if (askFirst &&
+QString App::AskUser(FirstQuestion first) {
+    if (first == FirstQuestion::Ask &&
         !YesNoQuit(QStringLiteral("Kinloom Database"),
                    QStringLiteral("Select Open to select an existing database or Quit to exit."),
                    QString(), QStringLiteral("Open"), QStringLiteral("Quit"), QString()))

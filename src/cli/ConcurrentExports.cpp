@@ -248,16 +248,16 @@ private:
 
 } // namespace
 
-std::optional<bool> runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
-                                    ProgressDisplay& display,
-                                    const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines,
-                                    const std::function<void(Connection&)>& closing) {
+JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
+                        ProgressDisplay& display,
+                        const std::vector<const exports::ExportCommand*>& commands, int workers,
+                        std::optional<qint64> splitLines,
+                        const std::function<void(Connection&)>& closing) {
     Scheduler scheduler(app, outputFolder, stopSignals, display, commands, splitLines);
-    if (scheduler.openConnections(workers) == 0) return std::nullopt;
+    if (scheduler.openConnections(workers) == 0) return JobsEnd::NotStarted;
     const bool carriedOn = scheduler.run();
     scheduler.closeConnections(closing);
-    return carriedOn;
+    return carriedOn ? JobsEnd::CarriedOn : JobsEnd::MustEnd;
 }
 
 } // namespace kinloom::cli

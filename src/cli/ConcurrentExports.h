@@ -30,17 +30,22 @@ class StopSignals;
 //   would not have started, are stopped, their files dropped unseen and their words untold;
 // - a stop signal ends it after the first export it stopped, as a run in turn does (exports that
 //   finished later in the order are dropped too: a run in turn would not have started them).
-// Answers false when the application must end (the error has been reported through the
-// application's handler of last resort); nothing when no second connection could be opened, so
-// the caller runs the exports in turn instead.
+// How a run of several exports at a time ended.
+enum class JobsEnd {
+    CarriedOn,
+    MustEnd,    // the application must end (the error has been reported through the
+                // application's handler of last resort)
+    NotStarted, // no second connection could be opened: the caller runs the exports in turn
+};
+
 // Once the exports are over, closing is called on this thread with each worker's connection
 // before it closes: the upkeep that a run in turn does on the application's connection belongs to
 // the connections that ran the queries.
 // The display shows each export from its start until it has read its rows.
-std::optional<bool> runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
-                                    ProgressDisplay& display,
-                                    const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines,
-                                    const std::function<void(Connection&)>& closing);
+JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
+                        ProgressDisplay& display,
+                        const std::vector<const exports::ExportCommand*>& commands, int workers,
+                        std::optional<qint64> splitLines,
+                        const std::function<void(Connection&)>& closing);
 
 } // namespace kinloom::cli

@@ -41,9 +41,9 @@ int usageFailure(const QString& message) {
                         QStringLiteral("\nTry kinloom-extract --help.\n"));
     return UsageFailure;
 }
-// Runs the exports one after another on the application's connection. False when the
+// Runs the exports one after another on the application's connection. MustEnd when the
 // application must end (an error nobody handled, already reported).
-bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
+JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
     for (std::size_t i = 0; i < run.exports.size(); ++i) {
         const exports::ExportCommand* command = run.exports[i];
         if (StopSignals::received()) break;
@@ -58,9 +58,9 @@ bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
         };
         const bool carriedOn = app.RunGuarded(runOne);
         display.end(place);
-        if (!carriedOn) return false;
+        if (!carriedOn) return JobsEnd::MustEnd;
     }
-    return true;
+    return JobsEnd::CarriedOn;
 }
 } // namespace
 
@@ -122,12 +122,12 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     App app(ui, log, commandLineWorkplace(outputFolder, run.database));
 
     bool opened = false;
-    ui.setDatabase(run.database, true);
+    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Opening);
     if (!app.RunGuarded([&] { opened = app.OpenDatabase(); })) {
         madeFolder.takeBack();
         return Failure;
     }
-    ui.setDatabase(run.database, false);
+    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Open);
     if (!opened) {
         madeFolder.takeBack();
         if (!ui.messageShown())
@@ -169,16 +169,17 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     const int workers =
         std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
                             static_cast<qsizetype>(run.exports.size()));
-    std::optional<bool> carriedOn;
+    JobsEnd ended = JobsEnd::NotStarted;
     if (workers > 1)
-        carriedOn = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
-                                    run.splitLines, [&](Connection& connection) {
-                                        if (const auto failure = runCloseUpkeep(connection))
-                                            noteUpkeep(QString::fromStdString(*failure));
-                                    });
-    if (!carriedOn) carriedOn = runInTurn(app, run, display);
+        ended = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
+                                run.splitLines, [&](Connection& connection) {
+                                    if (const auto failure = runCloseUpkeep(connection))
+                                        noteUpkeep(QString::fromStdString(*failure));
+                                });
+    if (ended == JobsEnd::NotStarted) ended = runInTurn(app, run, display);
     close();
-    if (!*carriedOn) return StopSignals::received() ? StopSignals::exitStatus() : Failure;
+    if (ended == JobsEnd::MustEnd)
+        return StopSignals::received() ? StopSignals::exitStatus() : Failure;
     if (StopSignals::received()) {
         printTo(stderr, QStringLiteral("kinloom-extract: stopped by a signal\n"));
         return StopSignals::exitStatus();

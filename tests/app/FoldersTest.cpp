@@ -90,7 +90,7 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
     app.options().dbFolder = native(folder + QStringLiteral("/kinloom.db"));
 
     h.ui.queueFile(native(chosen));
-    EXPECT_EQ(app.AskUser(false), native(chosen));
+    EXPECT_EQ(app.AskUser(App::FirstQuestion::Skip), native(chosen));
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
     const OpenFileRequest& request = h.ui.fileRequests[0];
     EXPECT_EQ(request.initialFolder, native(folder));
@@ -111,7 +111,7 @@ TEST(AskUser, NoNameRemembered_StartsInTheAppFolder) {
     App& app = h.initialized();
     h.ui.queueAnswer(Answer::Action);
     h.ui.queueFile(std::nullopt);
-    EXPECT_THROW(app.AskUser(true), NoFileChosen);
+    EXPECT_THROW(app.AskUser(App::FirstQuestion::Ask), NoFileChosen);
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
     EXPECT_EQ(h.ui.fileRequests[0].initialFolder, native(h.home.appFolder()));
 }
@@ -120,7 +120,7 @@ TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
     h.ui.queueFile(native(h.home.home() + QStringLiteral("/nowhere.db")));
-    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(false); }));
+    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }));
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
     EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
 }
