@@ -64,6 +64,10 @@ public:
     // Asks for a database with the open-file dialog (AskUser without its first question); the
     // chosen file is the one the next OpenDatabase connects to.
     void chooseDatabase() { dbFile_ = AskUser(FirstQuestion::Skip); }
+    // The options record stops naming a database (SaveOptions writes that down).
+    void forgetDatabase();
+    // The chosen output folder goes into the options record, which is saved.
+    void useOutputFolder(const QString& nativePath);
     // The filters of the open-file and folder dialogs; set by InitializeApp.
     const FileType& dbType() const { return dbType_; }
     const FileType& csvType() const { return csvType_; }

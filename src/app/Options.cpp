@@ -15,6 +15,17 @@ bool App::keepsOptionsFile() const {
     return workplace_->optionsKept() == OptionsKept::InFile;
 }
 
+void App::forgetDatabase() {
+    UserOptions& record = options();
+    record.CurrentDatabase.clear();
+    record.dbFolder.clear();
+}
+
+void App::useOutputFolder(const QString& nativePath) {
+    options().OutputFolder = nativePath;
+    SaveOptions();
+}
+
 void App::CreateOptionsFile() {
     if (!keepsOptionsFile()) return;
     try {

@@ -29,9 +29,7 @@ bool Main::openDatabaseCommand() {
     };
     try {
         app_.CloseDatabase();
-        UserOptions& options = app_.options();
-        options.CurrentDatabase.clear();
-        options.dbFolder.clear();
+        app_.forgetDatabase();
         unsaved = true;
         app_.chooseDatabase();
         unsaved = false;
@@ -58,13 +56,11 @@ void Main::showNoDatabase() {
 
 bool Main::outputLocationCommand() {
     try {
-        UserOptions& options = app_.options();
-        const FolderRequest request{QStringLiteral("Output Directory"), options.OutputFolder,
+        const FolderRequest request{QStringLiteral("Output Directory"), app_.options().OutputFolder,
                                     QString(), app_.csvType()};
         const std::optional<QString> chosen = app_.ui().chooseFolder(request);
         if (chosen && QFileInfo::exists(*chosen)) {
-            options.OutputFolder = *chosen;
-            app_.SaveOptions();
+            app_.useOutputFolder(*chosen);
             app_.log().append(QStringLiteral("Output to: ") + app_.GetOutputtFolder() +
                               nativeEol());
         } else {
