@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
 
     harness = new Harness;
-    harness->app.Options = std::make_unique<UserOptions>();
+    harness->app.InitializeApp();
     harness->optionsFile = harness->app.optionsFilePath(); // also creates the application folder
     FUZZ_CHECK(harness->ui.messages.isEmpty());
     return 0;
@@ -155,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     App& app = harness->app;
     const QString kept[] = {QStringLiteral("kept database"), QStringLiteral("/kept/folder.db"),
                             QStringLiteral("/kept/output")};
-    app.Options->CurrentDatabase = kept[0];
-    app.Options->dbFolder = kept[1];
-    app.Options->OutputFolder = kept[2];
+    app.options().CurrentDatabase = kept[0];
+    app.options().dbFolder = kept[1];
+    app.options().OutputFolder = kept[2];
     harness->ui.messages.clear();
 
     bool quit = false;
@@ -183,8 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(harness->ui.messages.isEmpty());
     const qsizetype compared =
         reading.endsInsideCharacter ? reading.text.count(QLatin1Char('\n')) : 3;
-    const QString* const fields[] = {&app.Options->CurrentDatabase, &app.Options->dbFolder,
-                                     &app.Options->OutputFolder};
+    const QString* const fields[] = {&app.options().CurrentDatabase, &app.options().dbFolder,
+                                     &app.options().OutputFolder};
     for (int i = 0; i < 3 && i < compared; ++i)
         FUZZ_CHECK(*fields[i] == (i < lines.size() ? lines[i] : kept[i]));
     return 0;

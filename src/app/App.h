@@ -56,12 +56,25 @@ public:
     // closing, its status log and dialog seam, and GetOutputtFolder.
     ExportPlace exportPlace();
 
-    // --- fields
-    std::unique_ptr<UserOptions> Options;
-    Connection db;
-    std::optional<QString> dbFile; // native path; empty optional is "none"
-    FileType dbType;
-    FileType csvType;
+    // --- what the application owns, lent for reading and for the commands that change it
+    // The options record; throws std::logic_error before the start-up sequence made it.
+    UserOptions& options();
+    bool hasOptions() const { return options_ != nullptr; }
+    Connection& db() { return db_; }
+    // The database file OpenDatabase connects to (native path); nothing while none is chosen.
+    const std::optional<QString>& dbFile() const { return dbFile_; }
+    // Names the file the next OpenDatabase connects to, for a caller that already knows it.
+    void useDatabase(const QString& nativePath) { dbFile_ = nativePath; }
+    // Asks for a database with the open-file dialog (AskUser without its first question); the
+    // chosen file is the one the next OpenDatabase connects to.
+    void chooseDatabase() { dbFile_ = AskUser(FirstQuestion::Skip); }
+    // The options record stops naming a database (SaveOptions writes that down).
+    void forgetDatabase();
+    // The chosen output folder goes into the options record, which is saved.
+    void useOutputFolder(const QString& nativePath);
+    // The filters of the open-file and folder dialogs; set by InitializeApp.
+    const FileType& dbType() const { return dbType_; }
+    const FileType& csvType() const { return csvType_; }
 
     // --- lifecycle
     void Event_Open(); // the start-up sequence, ending with the open loop
@@ -94,7 +107,9 @@ public:
     void SaveOptions();
     void DeleteOptionsFile();
     void GetDBFileLocation();
-    QString AskUser(bool askFirst);
+    // Whether AskUser first asks "Open or Quit" before the open-file dialog.
+    enum class FirstQuestion { Ask, Skip };
+    QString AskUser(FirstQuestion first);
     // The folder the database chooser starts in: the remembered database's folder, else the
     // folder of the database in use, else Documents. A folder that is gone is passed over.
     QString databaseChooserFolder() const;
@@ -107,7 +122,7 @@ public:
     bool isClosing() const { return closing_; }
     // Closes the connection (if any): queries then answer nothing until the next open.
     void CloseDatabase();
-    // Connects to dbFile (asking for a file when it names none that exists), completes its schema
+    // Connects to dbFile() (asking for a file when it names none that exists), completes its schema
     // and announces it; false, with nothing connected, when the file cannot be used.
     bool OpenDatabase();
     // Why the last OpenDatabase answered false, in the engine's words ("file is not a
@@ -139,11 +154,17 @@ private:
     bool guardedFailure(const QString& message);
     // A schema step failed: its message is shown and kept as the reason of the failed open.
     void schemaFailed(const QString& message);
+    bool keepsOptionsFile() const;
 
     UserInterface& ui_;
     StatusLog& log_;
     std::unique_ptr<Workplace> workplace_;
     std::span<const schema::Step> schema_;
+    std::unique_ptr<UserOptions> options_;
+    Connection db_;
+    std::optional<QString> dbFile_; // native path; empty optional is "none"
+    FileType dbType_;
+    FileType csvType_;
     bool closed_ = false;
     bool connected_ = false;
     bool closing_ = false;
@@ -157,7 +178,10 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog);
 // Gives a created item its rights (an existing item keeps its own); shows
 // permissionsFailedMessage() when that fails.
 void ApplyCreatedPermissions(const QString& path, bool isFolder);
-// Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing is ever rolled back.
+// The same, with the complaint going to ui.
+void applyCreatedPermissions(const QString& path, bool isFolder, UserInterface& ui);
+// Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing
+// is ever rolled back.
 void myDatabaseException(const QString& operation, const DatabaseError& error);
 } // namespace FileMethods
 

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace kinloom {
+class UserInterface;
+}
+
 namespace kinloom::detail {
 
 // Native path of "Strandwise" inside the user's Documents folder; throws FileError when the
@@ -9,8 +13,8 @@ namespace kinloom::detail {
 QString appFolderPath();
 
 // The application folder, created with its parents when missing (the new folder gets 0755).
-// Throws FileError when it cannot be created.
-QString ensureAppFolder();
+// Throws FileError when it cannot be created; a complaint about the new folder's rights goes to ui.
+QString ensureAppFolder(UserInterface& ui);
 
 // True when a file or folder exists at the native path (an empty path names nothing).
 bool itemExists(const QString& nativePath);

@@ -26,7 +26,9 @@ App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace
     : ui_(ui), log_(log), workplace_(std::move(workplace)), schema_(schema) {
     // Without an options file there is nothing to settle at start-up, so such a workplace gives
     // the record from the start and no operation ever meets a missing one.
-    Options = workplace_->startingOptions();
+    options_ = workplace_->startingOptions();
+    // A program that names its database hands it in with the record.
+    if (options_ && !options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
     liveInstances().push_back(this);
 }
 
@@ -39,6 +41,11 @@ App& App::instance() {
     auto& instances = liveInstances();
     if (instances.empty()) throw std::logic_error("The application object does not exist");
     return *instances.back();
+}
+
+UserOptions& App::options() {
+    if (!options_) throw std::logic_error("The options are not loaded yet");
+    return *options_;
 }
 
 bool App::exists() {
@@ -62,11 +69,14 @@ const QString& App::LF() {
 
 void App::InitializeApp() {
     // Quitting when the last window closes belongs to the desktop front end.
-    Options = workplace_->initialOptions(*this);
-    dbType = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
-                      QStringLiteral("db")};
-    csvType = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
-                       QStringLiteral("csv"), QStringLiteral("csv")};
+    auto options = std::make_unique<UserOptions>();
+    // The desktop record starts out naming the application folder.
+    if (keepsOptionsFile()) options->dbFolder = GetDefaultFolder();
+    options_ = std::move(options);
+    dbType_ = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
+                       QStringLiteral("db")};
+    csvType_ = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
+                        QStringLiteral("csv"), QStringLiteral("csv")};
 }
 
 void App::Event_Open() {
@@ -92,7 +102,7 @@ bool App::YesNoQuit(const QString& title, const QString& message, const QString&
 
 bool App::Event_UnhandledException(const QString& message) {
     quitRequested_ = true;
-    Utilities::ShowMsg(kUnhandledText + LF() + LF() + message);
+    showMessage(ui_, kUnhandledText + LF() + LF() + message);
     // The handler of last resort must not fail itself: a file that cannot be deleted (or a folder
     // that cannot be found) only means the next start keeps the old options.
     try {
@@ -111,7 +121,7 @@ void App::MainWindowClosing() {
     if (closed_) return;
     closed_ = true;
     // A database that can only be read keeps no statistics either.
-    if (connected_ && !db.isReadOnly())
+    if (connected_ && !db_.isReadOnly())
         for (const std::string_view statement : CloseUpkeepStatements)
             dbExecute(QString::fromLatin1(statement.data(),
                                           static_cast<qsizetype>(statement.size())));
@@ -122,7 +132,7 @@ std::optional<QString> App::CloseNotingUpkeep() {
     if (closed_) return std::nullopt;
     closed_ = true;
     std::optional<std::string> failure;
-    if (connected_) failure = runCloseUpkeep(db);
+    if (connected_) failure = runCloseUpkeep(db_);
     closing_ = true;
     if (!failure) return std::nullopt;
     return QString::fromStdString(*failure);

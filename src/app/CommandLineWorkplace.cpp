@@ -4,34 +4,40 @@
 #include "app/Workplace.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kinloom {
 
 namespace {
 
 // The command-line tool reads and writes no options file and must not create the application
-// folder: its output folder is named on its command line.
+// folder: its output folder and its database are named on its command line.
 class CommandLineWorkplace : public Workplace {
 public:
-    explicit CommandLineWorkplace(QString outputFolder) : outputFolder_(std::move(outputFolder)) {}
+    CommandLineWorkplace(QString outputFolder, QString databaseFile)
+        : outputFolder_(std::move(outputFolder)), databaseFile_(std::move(databaseFile)) {}
 
     std::unique_ptr<UserOptions> startingOptions() override {
-        return std::make_unique<UserOptions>();
+        auto options = std::make_unique<UserOptions>();
+        options->OutputFolder = outputFolder_;
+        if (!databaseFile_.isEmpty()) {
+            const QFileInfo database(databaseFile_);
+            options->CurrentDatabase = database.fileName();
+            options->dbFolder = QDir::toNativeSeparators(database.absoluteFilePath());
+        }
+        return options;
     }
-    std::unique_ptr<UserOptions> initialOptions(App&) override {
-        return std::make_unique<UserOptions>();
-    }
-    QString applicationFolder() override {
+    OptionsKept optionsKept() const override { return OptionsKept::Nowhere; }
+    QString applicationFolder(UserInterface&) override {
         throw FileError("No application folder in this program");
     }
-    QString outputFolder(App&, const QString&) override { return namedOutputFolder(outputFolder_); }
-    void createOptions(App&) override {}
-    void loadOptions(App&) override {}
-    void saveOptions(App&) override {}
-    void deleteOptions(App&) override {}
+    QString outputFolder(const QString&, UserInterface&) override {
+        return namedOutputFolder(outputFolder_);
+    }
 
 private:
     QString outputFolder_;
+    QString databaseFile_;
 };
 
 } // namespace
@@ -42,8 +48,9 @@ QString namedOutputFolder(const QString& folder) {
     return QDir::toNativeSeparators(folder);
 }
 
-std::unique_ptr<Workplace> commandLineWorkplace(const QString& outputFolder) {
-    return std::make_unique<CommandLineWorkplace>(outputFolder);
+std::unique_ptr<Workplace> commandLineWorkplace(const QString& outputFolder,
+                                                const QString& databaseFile) {
+    return std::make_unique<CommandLineWorkplace>(outputFolder, databaseFile);
 }
 
 } // namespace kinloom

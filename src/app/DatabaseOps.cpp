@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/AppFolder.h"
+#include "app/Query.h"
 #include "db/DatabaseError.h"
 
 #include <QByteArray>
@@ -26,48 +27,48 @@ bool canWriteDatabase(const QFileInfo& file) {
 
 bool App::OpenDatabase() {
     // Settling the file may ask the user; its errors belong to the caller.
-    if (!dbFile || !detail::itemExists(*dbFile)) GetDBFileLocation();
+    if (!dbFile_ || !detail::itemExists(*dbFile_)) GetDBFileLocation();
 
     // Every way out that is not a success leaves no connection behind: exports then touch no file.
     CloseDatabase();
     openFailure_.clear();
     try {
-        const QFileInfo file(QDir::fromNativeSeparators(*dbFile));
+        const QFileInfo file(QDir::fromNativeSeparators(*dbFile_));
         // SQLite would take an empty file for a new database and fill it with the schema.
         if (file.size() == 0) {
             openFailure_ = QStringLiteral("file is empty");
-            Utilities::ShowMsg(QStringLiteral("The file is empty: it is not a Kinloom database.~") +
-                               *dbFile);
+            showMessage(ui_, QStringLiteral("The file is empty: it is not a Kinloom database.~") +
+                                 *dbFile_);
             return false;
         }
         try {
             // Never created: a file that vanished since the check does not come back empty.
-            db = Connection(*dbFile, canWriteDatabase(file) ? Connection::Access::ReadWrite
-                                                            : Connection::Access::ReadOnly);
+            db_ = Connection(*dbFile_, canWriteDatabase(file) ? Connection::Access::ReadWrite
+                                                              : Connection::Access::ReadOnly);
         } catch (const DatabaseError& error) {
             openFailure_ = engineMessage(error);
             return false;
         }
-        const bool readOnly = db.isReadOnly();
+        const bool readOnly = db_.isReadOnly();
         // The schema step is the first to touch the file: it waits here while another program
         // holds the database.
         bool schemaReady = false;
         ui_.whileDatabaseWorks(
-            db, [&] { schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables(); });
+            db_, [&] { schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables(); });
         if (!schemaReady) {
-            db.close();
+            db_.close();
             return false;
         }
         connected_ = true;
 
         ui_.setCursor(Cursor::Wait);
-        ui_.setWindowTitle(QStringLiteral("Kinloom DB Extract (") + *dbFile + QLatin1Char(')'));
+        ui_.setWindowTitle(QStringLiteral("Kinloom DB Extract (") + *dbFile_ + QLatin1Char(')'));
         ui_.setVersionFooter(QLatin1String(FooterText));
-        log_.append(QStringLiteral("Database: ") + *dbFile + nativeEol());
+        log_.append(QStringLiteral("Database: ") + *dbFile_ + nativeEol());
         if (readOnly) log_.append(readOnlyReport() + nativeEol());
         log_.append(QStringLiteral("Output to: ") + GetOutputtFolder() + nativeEol());
         log_.append(QStringLiteral("Select export option from top menu"));
-        StringFunctions::EndofExtract(-1);
+        endOfExtract(log_, -1);
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
@@ -79,23 +80,23 @@ bool App::OpenDatabase() {
 }
 
 void App::logOpenFailure() {
-    if (!dbFile || openFailure_.isEmpty()) return;
-    log_.append(QStringLiteral("Database not opened: ") + *dbFile + QStringLiteral(": ") +
+    if (!dbFile_ || openFailure_.isEmpty()) return;
+    log_.append(QStringLiteral("Database not opened: ") + *dbFile_ + QStringLiteral(": ") +
                 openFailure_ + nativeEol());
 }
 
 void App::schemaFailed(const QString& message) {
     openFailure_ = message;
-    Utilities::ShowMsg(message);
+    showMessage(ui_, message);
 }
 
 ExportPlace App::exportPlace() {
-    return ExportPlace{connected_ && !closing_ ? &db : nullptr, log_, ui_,
+    return ExportPlace{connected_ && !closing_ ? &db_ : nullptr, log_, ui_,
                        [this] { return GetOutputtFolder(); }};
 }
 
 void App::CloseDatabase() {
-    db.close();
+    db_.close();
     connected_ = false;
 }
 
@@ -109,7 +110,7 @@ void App::OpenAtStartup() {
                           "folder."),
                       QStringLiteral("Yes"), QStringLiteral("Quit"), QString())) {
             // The same file is tried again; only the remembered name is forgotten.
-            Options->CurrentDatabase.clear();
+            options_->CurrentDatabase.clear();
             if (OpenDatabase()) break;
             logOpenFailure();
         } else {
@@ -123,7 +124,7 @@ void App::OpenAtStartup() {
 
 App::Change App::dbExecute(const QString& sql) {
     try {
-        db.execute(view(sql.toUtf8()));
+        db_.execute(view(sql.toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
         showDatabaseError(ui_, QStringLiteral("dbExecute"), engineMessage(error));
@@ -132,31 +133,21 @@ App::Change App::dbExecute(const QString& sql) {
 }
 
 std::optional<RowSet> App::GetData(const QString& sql) {
-    // Without a connection there is no answer at all, which is not the same as an empty table: a
-    // command must not replace an earlier file on the strength of it.
-    if (!connected_ || closing_) return std::nullopt;
-    try {
-        RowSet rows(db.prepare(sql));
-        if (rows.AfterLastRow()) return std::nullopt;
-        return std::optional<RowSet>(std::move(rows));
-    } catch (const DatabaseError& error) {
-        showDatabaseError(ui_, QStringLiteral("App.GetData"), engineMessage(error));
-        return std::nullopt;
-    }
+    return runQuery(exportPlace().database, sql, ui_).rows;
 }
 
 App::Change App::AddColumn(const QString& column, const QString& table, const QString& type) {
     try {
         // Preparing the probe is enough to know whether the column exists; no row is read.
-        db.prepare(
+        db_.prepare(
             view((QStringLiteral("Select ") + column + QStringLiteral(" from ") + table).toUtf8()));
         return Change::Done;
     } catch (const DatabaseError&) {
     }
     try {
-        db.execute(view((QStringLiteral("Alter Table ") + table + QStringLiteral(" Add Column ") +
-                         column + QLatin1Char(' ') + type)
-                            .toUtf8()));
+        db_.execute(view((QStringLiteral("Alter Table ") + table + QStringLiteral(" Add Column ") +
+                          column + QLatin1Char(' ') + type)
+                             .toUtf8()));
         return Change::Done;
     } catch (const DatabaseError& error) {
         schemaFailed(engineMessage(error));
@@ -166,7 +157,7 @@ App::Change App::AddColumn(const QString& column, const QString& table, const QS
 
 App::Change App::CreateIndex(const QString& name, const QString& target) {
     try {
-        db.execute(view(
+        db_.execute(view(
             (QStringLiteral("create index if not exists ") + name + QStringLiteral(" on ") + target)
                 .toUtf8()));
         return Change::Done;

@@ -18,12 +18,12 @@ QString appFolderPath() {
                                     QLatin1String(App::AppFolderName));
 }
 
-QString ensureAppFolder() {
+QString ensureAppFolder(UserInterface& ui) {
     const QString folder = appFolderPath();
     if (!itemExists(folder)) {
         if (!QDir().mkpath(QDir::fromNativeSeparators(folder)))
             throw FileError("Cannot create the folder " + folder.toStdString());
-        FileMethods::ApplyCreatedPermissions(folder, true);
+        FileMethods::applyCreatedPermissions(folder, true, ui);
     }
     return folder;
 }
@@ -40,62 +40,66 @@ bool folderExists(const QString& nativePath) {
 
 QString App::GetDefaultFolder() {
     try {
-        return workplace_->applicationFolder();
+        return workplace_->applicationFolder(ui_);
     } catch (const std::exception&) {
-        Utilities::ShowMsg(QStringLiteral("GetDefaultFolder error"));
+        showMessage(ui_, QStringLiteral("GetDefaultFolder error"));
         Quit();
     }
 }
 
 QString App::GetOutputtFolder() {
-    return workplace_->outputFolder(*this, Options ? Options->OutputFolder : QString());
+    try {
+        return workplace_->outputFolder(options_ ? options_->OutputFolder : QString(), ui_);
+    } catch (const ApplicationQuit&) {
+        Quit();
+    }
 }
 
 void App::GetDBFileLocation() {
-    if (!Options->CurrentDatabase.isEmpty()) dbFile = Options->dbFolder;
-    while (!dbFile || !detail::itemExists(*dbFile))
-        dbFile = AskUser(true);
-    const QFileInfo info(QDir::fromNativeSeparators(*dbFile));
-    Options->CurrentDatabase = info.fileName();
-    Options->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
+    while (!dbFile_ || !detail::itemExists(*dbFile_))
+        dbFile_ = AskUser(FirstQuestion::Ask);
+    const QFileInfo info(QDir::fromNativeSeparators(*dbFile_));
+    options_->CurrentDatabase = info.fileName();
+    options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
     SaveOptions();
 }
 
-QString App::AskUser(bool askFirst) {
-    if (askFirst &&
+QString App::AskUser(FirstQuestion first) {
+    if (first == FirstQuestion::Ask &&
         !YesNoQuit(QStringLiteral("Kinloom Database"),
                    QStringLiteral("Select Open to select an existing database or Quit to exit."),
                    QString(), QStringLiteral("Open"), QStringLiteral("Quit"), QString()))
         Quit();
 
-    const auto chosen = FileMethods::GetFile(OpenFileRequest{
-        QStringLiteral("Open Kinloom Database"), databaseChooserFolder(), QString(), dbType});
+    const auto chosen = ui_.chooseFile(OpenFileRequest{
+        QStringLiteral("Open Kinloom Database"), databaseChooserFolder(), QString(), dbType_});
     if (!chosen) throw NoFileChosen();
     if (!detail::itemExists(*chosen)) {
-        Utilities::ShowMsg(QStringLiteral("No file.  Shutting down."));
+        showMessage(ui_, QStringLiteral("No file.  Shutting down."));
         Quit();
     }
     const QFileInfo info(QDir::fromNativeSeparators(*chosen));
-    Options->CurrentDatabase = info.fileName();
-    Options->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
+    options_->CurrentDatabase = info.fileName();
+    options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
     SaveOptions();
-    return Options->dbFolder;
+    return options_->dbFolder;
 }
 
 QString App::databaseChooserFolder() const {
     // Where the remembered database lies: its path without its name. The name is removed where
     // it first occurs, in any letter case.
-    const QString& name = Options->CurrentDatabase;
+    const QString& name = options_->CurrentDatabase;
     if (!name.isEmpty()) {
-        QString start = Options->dbFolder;
+        QString start = options_->dbFolder;
         const qsizetype at = start.indexOf(name, 0, Qt::CaseInsensitive);
         if (at >= 0) start.remove(at, name.size());
         if (!start.isEmpty() && detail::folderExists(start))
             return QDir::toNativeSeparators(QDir::cleanPath(start));
     }
     // Open Database forgets the name before it asks: the folder of the database in use then.
-    if (dbFile && !dbFile->isEmpty()) {
-        const QString folder = QFileInfo(QDir::fromNativeSeparators(*dbFile)).absolutePath();
+    if (dbFile_ && !dbFile_->isEmpty()) {
+        const QString folder = QFileInfo(QDir::fromNativeSeparators(*dbFile_)).absolutePath();
         if (detail::folderExists(folder)) return QDir::toNativeSeparators(folder);
     }
     // Nothing remembered (a first start): the Documents folder, where the window's notes tell
@@ -111,8 +115,12 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog) {
 }
 
 void ApplyCreatedPermissions(const QString& path, bool isFolder) {
+    applyCreatedPermissions(path, isFolder, App::instance().ui());
+}
+
+void applyCreatedPermissions(const QString& path, bool isFolder, UserInterface& ui) {
     if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(isFolder)))
-        Utilities::ShowMsg(permissionsFailedMessage());
+        showMessage(ui, permissionsFailedMessage());
 }
 
 } // namespace FileMethods

@@ -1,4 +1,6 @@
 #include "app/App.h"
+#include "app/AppFolder.h"
+#include "app/OptionsFile.h"
 #include "app/Workplace.h"
 
 #include <QDir>
@@ -9,31 +11,58 @@ QString App::optionsFilePath() {
     return GetDefaultFolder() + QDir::separator() + QLatin1String(OptionsFileName);
 }
 
+bool App::keepsOptionsFile() const {
+    return workplace_->optionsKept() == OptionsKept::InFile;
+}
+
+void App::forgetDatabase() {
+    UserOptions& record = options();
+    record.CurrentDatabase.clear();
+    record.dbFolder.clear();
+}
+
+void App::useOutputFolder(const QString& nativePath) {
+    options().OutputFolder = nativePath;
+    SaveOptions();
+}
+
 void App::CreateOptionsFile() {
+    if (!keepsOptionsFile()) return;
     try {
-        workplace_->createOptions(*this);
+        const QString folder = GetDefaultFolder();
+        if (folder.isEmpty()) {
+            showMessage(ui_, QStringLiteral("Options file setup issue"));
+            return;
+        }
+        if (detail::itemExists(folder + QDir::separator() + QLatin1String(OptionsFileName))) return;
+        SaveOptions();
     } catch (const std::exception&) {
-        Utilities::ShowMsg(QStringLiteral("Create Options file failed"));
+        showMessage(ui_, QStringLiteral("Create Options file failed"));
     }
 }
 
 void App::LoadOptions() {
+    if (!keepsOptionsFile()) return;
     try {
-        workplace_->loadOptions(*this);
+        readOptionsFile(optionsFilePath(), *options_);
     } catch (const std::exception&) {
-        Utilities::ShowMsg(QStringLiteral("Error loading KinloomOptions file"));
+        showMessage(ui_, QStringLiteral("Error loading KinloomOptions file"));
         Quit();
     }
 }
 
 void App::SaveOptions() {
+    if (!keepsOptionsFile()) return;
     try {
-        workplace_->saveOptions(*this);
+        writeOptionsFile(optionsFilePath(), *options_, ui_);
     } catch (const std::exception&) {
-        Utilities::ShowMsg(QStringLiteral("Save Options failed"));
+        showMessage(ui_, QStringLiteral("Save Options failed"));
     }
 }
 
-void App::DeleteOptionsFile() { workplace_->deleteOptions(*this); }
+void App::DeleteOptionsFile() {
+    if (!keepsOptionsFile()) return;
+    removeOptionsFile(optionsFilePath());
+}
 
 } // namespace kinloom

@@ -13,9 +13,9 @@ bool App::CreateDatabaseTables() {
         case Kind::CreateTable:
             try {
                 if (step.kind == Kind::Setting)
-                    db.execute(step.a);
+                    db_.execute(step.a);
                 else
-                    db.execute(schema::createStatement(step));
+                    db_.execute(schema::createStatement(step));
             } catch (const DatabaseError& error) {
                 schemaFailed(QString::fromUtf8(error.what()));
                 return false;
@@ -38,7 +38,7 @@ bool App::CreateDatabaseTables() {
 
 bool App::CheckDatabaseTables() {
     try {
-        schema::applySettings(db);
+        schema::applySettings(db_);
     } catch (const DatabaseError& error) {
         schemaFailed(QString::fromUtf8(error.what()));
         return false;
@@ -54,17 +54,17 @@ QStringList App::MissingSchema() {
         case Kind::Setting:
             break;
         case Kind::CreateTable:
-            if (!db.tableExists(step.a))
+            if (!db_.tableExists(step.a))
                 missing << QStringLiteral("table ") + QString::fromUtf8(step.a);
             break;
         case Kind::AddColumn:
             // A missing table is named once, as a table.
-            if (db.tableExists(step.b) && !db.columnDeclaration(step.b, step.a))
+            if (db_.tableExists(step.b) && !db_.columnDeclaration(step.b, step.a))
                 missing << QStringLiteral("column ") + QString::fromUtf8(step.b) +
                                QLatin1Char('.') + QString::fromUtf8(step.a);
             break;
         case Kind::CreateIndex:
-            if (!db.indexExists(step.a))
+            if (!db_.indexExists(step.a))
                 missing << QStringLiteral("index ") + QString::fromUtf8(step.a);
             break;
         }

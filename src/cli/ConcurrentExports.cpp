@@ -45,8 +45,7 @@ public:
               ProgressDisplay& display, const std::vector<const exports::ExportCommand*>& commands,
               std::optional<qint64> splitLines)
         : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
-          splitLines_(splitLines),
-          jobs_(commands.size()) {
+          splitLines_(splitLines), jobs_(commands.size()) {
         for (std::size_t i = 0; i < commands.size(); ++i)
             jobs_[i].command = commands[i];
     }
@@ -56,10 +55,10 @@ public:
     // Opens up to `workers` connections; answers how many.
     int openConnections(int workers) {
         const Connection::Access access =
-            app_.db.isReadOnly() ? Connection::Access::ReadOnly : Connection::Access::ReadWrite;
+            app_.db().isReadOnly() ? Connection::Access::ReadOnly : Connection::Access::ReadWrite;
         for (int i = 0; i < workers; ++i) {
             try {
-                auto connection = std::make_unique<Connection>(*app_.dbFile, access);
+                auto connection = std::make_unique<Connection>(*app_.dbFile(), access);
                 // The connection settings of the schema step; the tables are there already.
                 schema::applySettings(*connection);
                 connections_.push_back(std::move(connection));
@@ -169,21 +168,18 @@ private:
         };
         const int place = static_cast<int>(index) + 1;
         hooks.progress = display_.begin(place, *job.command);
-        hooks.putInPlace = [this, index, connection, &holding, place](std::function<void()> step) {
+        hooks.waitForTurn = [this, index, connection, &holding, place] {
             // Done with its rows: what is left is its turn, which the display does not show.
             display_.end(place);
-            {
-                std::unique_lock lock(mutex_);
-                // The export is done with its connection; the next one may use it meanwhile.
-                giveBack(connection);
-                holding = false;
-                changed_.notify_all();
-                while (told_ < index && !ended_ && firstFatal_.load() >= index)
-                    changed_.wait_for(lock, SignalPoll);
-                // The run ended before this export's turn: its files are dropped unseen.
-                if (told_ < index) return;
-            }
-            step();
+            std::unique_lock lock(mutex_);
+            // The export is done with its connection; the next one may use it meanwhile.
+            giveBack(connection);
+            holding = false;
+            changed_.notify_all();
+            while (told_ < index && !ended_ && firstFatal_.load() >= index)
+                changed_.wait_for(lock, SignalPoll);
+            // The run ended before this export's turn: its files are dropped unseen.
+            return told_ >= index;
         };
         // The folder is checked by the export that needs it, as in a run in turn; the check
         // touches no application state, so threads need no lock for it.
@@ -254,16 +250,16 @@ private:
 
 } // namespace
 
-std::optional<bool> runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
-                                    ProgressDisplay& display,
-                                    const std::vector<const exports::ExportCommand*>& commands,
-                                    int workers, std::optional<qint64> splitLines,
-                                    const std::function<void(Connection&)>& closing) {
+JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
+                        ProgressDisplay& display,
+                        const std::vector<const exports::ExportCommand*>& commands, int workers,
+                        std::optional<qint64> splitLines,
+                        const std::function<void(Connection&)>& closing) {
     Scheduler scheduler(app, outputFolder, stopSignals, display, commands, splitLines);
-    if (scheduler.openConnections(workers) == 0) return std::nullopt;
+    if (scheduler.openConnections(workers) == 0) return JobsEnd::NotStarted;
     const bool carriedOn = scheduler.run();
     scheduler.closeConnections(closing);
-    return carriedOn;
+    return carriedOn ? JobsEnd::CarriedOn : JobsEnd::MustEnd;
 }
 
 } // namespace kinloom::cli

@@ -22,13 +22,13 @@ public:
     }
     // The database the run works on. Messages about it start with the program's name and the
     // file's path: everything shown while it opens, and every database error after.
-    void setDatabase(const QString& path, bool opening) {
+    enum class DatabaseStage { Opening, Open };
+    void setDatabase(const QString& path, DatabaseStage stage) {
         database_ = path;
-        opening_ = opening;
+        opening_ = stage == DatabaseStage::Opening;
     }
 
-    void showMessage(const QString& message, const QString& explanation,
-                     MessageKind kind) override;
+    void showMessage(const QString& message, const QString& explanation, MessageKind kind) override;
     Answer ask(const Question& question) override;
     std::optional<QString> chooseFile(const OpenFileRequest& request) override;
     std::optional<QString> chooseFolder(const FolderRequest& request) override;

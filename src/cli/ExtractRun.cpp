@@ -41,9 +41,9 @@ int usageFailure(const QString& message) {
                         QStringLiteral("\nTry kinloom-extract --help.\n"));
     return UsageFailure;
 }
-// Runs the exports one after another on the application's connection. False when the
+// Runs the exports one after another on the application's connection. MustEnd when the
 // application must end (an error nobody handled, already reported).
-bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
+JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
     for (std::size_t i = 0; i < run.exports.size(); ++i) {
         const exports::ExportCommand* command = run.exports[i];
         if (StopSignals::received()) break;
@@ -58,9 +58,9 @@ bool runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
         };
         const bool carriedOn = app.RunGuarded(runOne);
         display.end(place);
-        if (!carriedOn) return false;
+        if (!carriedOn) return JobsEnd::MustEnd;
     }
-    return true;
+    return JobsEnd::CarriedOn;
 }
 } // namespace
 
@@ -120,19 +120,15 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     StopSignals stopSignals;
     ConsoleUserInterface ui;
     StatusLog log;
-    App app(ui, log, commandLineWorkplace(outputFolder), catalog.schema);
-    app.Options->OutputFolder = outputFolder;
-    app.Options->CurrentDatabase = database.fileName();
-    app.Options->dbFolder = QDir::toNativeSeparators(database.absoluteFilePath());
-    app.dbFile = app.Options->dbFolder;
+    App app(ui, log, commandLineWorkplace(outputFolder, run.database), catalog.schema);
 
     bool opened = false;
-    ui.setDatabase(run.database, true);
+    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Opening);
     if (!app.RunGuarded([&] { opened = app.OpenDatabase(); })) {
         madeFolder.takeBack();
         return Failure;
     }
-    ui.setDatabase(run.database, false);
+    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Open);
     if (!opened) {
         madeFolder.takeBack();
         if (!ui.messageShown())
@@ -144,7 +140,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
 
     // The log's lines so far are not printed: what a database opened for reading only lacks
     // would go unseen.
-    if (app.db.isReadOnly())
+    if (app.db().isReadOnly())
         printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
                             QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
 
@@ -152,7 +148,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     // progress display.
     log.subscribe([&display](const QString& text) { display.writeOut(text.toUtf8()); });
     ui.writeErrorsWith([&display](const QByteArray& bytes) { display.writeErr(bytes); });
-    stopSignals.watch(&app.db);
+    stopSignals.watch(&app.db());
     // The close-time upkeep runs on every connection that ran exports; it changes no export, so
     // its failure is a note and the exit status stays what the exports made it. The first
     // failure is told, so that the note is the same whichever connections ran the queries.
@@ -174,17 +170,17 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     const int workers =
         std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
                             static_cast<qsizetype>(run.exports.size()));
-    std::optional<bool> carriedOn;
+    JobsEnd ended = JobsEnd::NotStarted;
     if (workers > 1)
-        carriedOn = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
-                                    run.splitLines,
-                                    [&](Connection& connection) {
-                                        if (const auto failure = runCloseUpkeep(connection))
-                                            noteUpkeep(QString::fromStdString(*failure));
-                                    });
-    if (!carriedOn) carriedOn = runInTurn(app, run, display);
+        ended = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
+                                run.splitLines, [&](Connection& connection) {
+                                    if (const auto failure = runCloseUpkeep(connection))
+                                        noteUpkeep(QString::fromStdString(*failure));
+                                });
+    if (ended == JobsEnd::NotStarted) ended = runInTurn(app, run, display);
     close();
-    if (!*carriedOn) return StopSignals::received() ? StopSignals::exitStatus() : Failure;
+    if (ended == JobsEnd::MustEnd)
+        return StopSignals::received() ? StopSignals::exitStatus() : Failure;
     if (StopSignals::received()) {
         printTo(stderr, QStringLiteral("kinloom-extract: stopped by a signal\n"));
         return StopSignals::exitStatus();

@@ -23,13 +23,12 @@ struct ExportHooks {
     // Told after every row (or tree) read: how many are done, and of how many where that is
     // known without an extra pass over the data; told 0 before the query runs when it is known.
     std::function<void(qint64 done, std::optional<qint64> total)> progress;
-    // Given the step that puts a finished export's file (or parts) in place of the earlier ones,
-    // once the run no longer uses the connection. Empty: the step runs at once. A caller that
-    // runs several exports at a time runs the step itself, on the thread of the run, once every
-    // export before this one is in place (so a file object lives and dies on the thread that
-    // made it), or returns without running it (so the earlier files stay) when the run ends
-    // before then. The step throws FileError when it fails, which the run reports as its own.
-    std::function<void(std::function<void()> step)> putInPlace;
+    // Asked once a finished export no longer uses the connection, before its file (or parts)
+    // take the place of the earlier ones; the run then puts them in place itself. Empty: at
+    // once. A caller that runs several exports at a time answers once every export before this
+    // one is in place: true to go on, false when the run ended before then (the new files are
+    // dropped and the earlier ones stay).
+    std::function<bool()> waitForTurn;
 };
 
 // Everything an export uses, and nothing else: the connection, the status log, the dialog seam,

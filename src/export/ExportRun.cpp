@@ -1,6 +1,7 @@
 #include "export/ExportRun.h"
 
 #include "app/Errors.h"
+#include "app/Query.h"
 #include "app/StatusLog.h"
 #include "app/UserInterface.h"
 #include "db/DatabaseError.h"
@@ -20,22 +21,9 @@ namespace {
 // Thrown between rows when the stop hook answers true.
 struct Stopped {};
 
-struct QueryAnswer {
-    std::optional<RowSet> rows; // positioned on the first row; nothing when failed or empty
-    bool failed = false;
-};
-
 QueryAnswer runQuery(ExportContext& context, const QString& sql) {
-    if (!context.database) return {std::nullopt, true};
-    try {
-        RowSet rows(context.database->prepare(sql));
-        if (rows.AfterLastRow()) return {};
-        return {std::optional<RowSet>(std::move(rows)), false};
-    } catch (const DatabaseError& error) {
-        // A query cut short because the run is being stopped is no fault to report.
-        if (!context.stopRequested()) reportDatabaseError(context, error);
-        return {std::nullopt, true};
-    }
+    return kinloom::runQuery(context.database, sql, context.ui,
+                             [&context] { return context.stopRequested(); });
 }
 
 std::optional<qint64> countRows(ExportContext& context, const QString& sql) {
@@ -47,11 +35,6 @@ std::optional<qint64> countRows(ExportContext& context, const QString& sql) {
         // The total is a courtesy; the run itself meets and reports any real fault.
     }
     return std::nullopt;
-}
-
-// An export's query reports under the name of the application's query operation.
-void showQueryError(UserInterface& ui, const std::exception& error) {
-    showDatabaseError(ui, QStringLiteral("App.GetData"), QString::fromUtf8(error.what()));
 }
 
 class Run {
@@ -66,7 +49,7 @@ public:
         announce();
         try {
             const Outcome outcome = readAndWrite();
-            if (outcome.putInPlace) putInPlace(outcome.putInPlace);
+            if (outcome.commit) putInPlace(outcome.commit);
             report(outcome);
         } catch (const DatabaseError& error) {
             // A step cut short by the stop is the stop itself.
@@ -89,7 +72,7 @@ private:
     // How the reading part of a run ended, and the step that puts what it wrote in place.
     struct Outcome {
         Result result = Result::NotWritten;
-        std::function<void()> putInPlace;   // empty: nothing to put in place
+        std::function<void()> commit;       // empty: nothing to put in place
         std::vector<PartFiles::Part> parts; // written in parts: their names and records
     };
 
@@ -133,7 +116,7 @@ private:
             std::shared_ptr<ExportOutput> output =
                 context_.openOutput(targetPath(preparedFolder()));
             // The file's put-in-place removes the parts an earlier split run of the export left.
-            outcome.putInPlace = [output] { output->commit(); };
+            outcome.commit = [output] { output->commit(); };
         }
         return outcome;
     }
@@ -227,11 +210,11 @@ private:
         return true;
     }
 
-    void putInPlace(std::function<void()> step) {
-        if (context_.hooks.putInPlace)
-            context_.hooks.putInPlace(std::move(step));
-        else
-            step();
+    // The one place a finished file (or set of parts) is committed; it throws FileError when
+    // that fails, which the run reports as its own.
+    void putInPlace(const std::function<void()>& commit) {
+        if (context_.hooks.waitForTurn && !context_.hooks.waitForTurn()) return;
+        commit();
     }
 
     QString outputFolder() const { return context_.outputFolder(); }
@@ -337,10 +320,6 @@ private:
 
 void runExport(ExportContext& context, const ExportCommand& command, const ExportPlan& plan) {
     Run(context, command, plan).execute();
-}
-
-void reportDatabaseError(ExportContext& context, const std::exception& error) {
-    showQueryError(context.ui, error);
 }
 
 } // namespace kinloom::exports

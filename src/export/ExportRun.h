@@ -19,7 +19,4 @@ namespace kinloom::exports {
 // way out.
 void runExport(ExportContext& context, const ExportCommand& command, const ExportPlan& plan);
 
-// Shows a failed query's message the way every query failure is shown.
-void reportDatabaseError(ExportContext& context, const std::exception& error);
-
 } // namespace kinloom::exports

@@ -6,13 +6,9 @@ namespace kinloom::exports {
 
 ExportContext contextOf(const ExportPlace& place, ExportHooks hooks,
                         std::optional<qint64> splitLines) {
-    return ExportContext{place.database,
-                         place.log,
-                         place.ui,
-                         place.outputFolder,
-                         exportFiles(shownTo(place.ui)),
-                         std::move(hooks),
-                         splitLines};
+    return ExportContext{
+        place.database,   place.log, place.ui, place.outputFolder, exportFiles(shownTo(place.ui)),
+        std::move(hooks), splitLines};
 }
 
 void runExport(const ExportPlace& place, const ExportCommand& command) {

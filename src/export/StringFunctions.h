@@ -3,8 +3,8 @@
 #include <QString>
 
 // The cleaners that the export families run over database values before they become CSV fields.
-// The closing report of the status log, StringFunctions::EndofExtract, lives with the application
-// object (app/App.h).
+// The closing report of the status log is endOfExtract (app/StatusLog.h); its global form,
+// StringFunctions::EndofExtract, lives with the application object.
 namespace kinloom::StringFunctions {
 
 // Puts every line of the text on one line: the native end of line and every LF become ";", every

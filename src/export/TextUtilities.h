@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Small text tools shared by the exports. The message dialog, Utilities::ShowMsg, lives with the
-// application object (app/App.h).
+// Small text tools shared by the exports. Exports show messages with showMessage
+// (app/UserInterface.h); its global form, Utilities::ShowMsg, lives with the application object.
 namespace kinloom::Utilities {
 
 // True when find occurs in text, ignoring letter case (Unicode case folding). An empty text

@@ -231,14 +231,14 @@ QStringList Main::handlerNames() const {
 class Main::CommandScope {
 public:
     explicit CommandScope(Main& window)
-        : window_(window), connection_(window.app_.db.handle()),
+        : window_(window), connection_(window.app_.db().handle()),
           painter_(connection_, [&window] { window.keepPainting(); }) {
         window_.running_ = true;
         window_.lastPaint_.invalidate(); // the command's first line is shown at once
         window_.notes_->hold();
     }
     ~CommandScope() {
-        if (window_.app_.db.handle() != connection_) painter_.forgetConnection();
+        if (window_.app_.db().handle() != connection_) painter_.forgetConnection();
         QCoreApplication::processEvents();
         window_.notes_->release();
         window_.running_ = false;

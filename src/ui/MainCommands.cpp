@@ -5,7 +5,6 @@
 #include "ui/Main.h"
 
 #include <QFileInfo>
-#include <stdexcept>
 
 namespace kinloom {
 
@@ -20,10 +19,6 @@ const QString kNoDatabaseForExport = QStringLiteral(
     "No database is open: nothing was read.  Use File-Open Database to select the Kinloom.db "
     "file to use");
 
-UserOptions& optionsOf(App& app) {
-    if (!app.Options) throw std::logic_error("The options are not loaded yet");
-    return *app.Options;
-}
 } // namespace
 
 bool Main::openDatabaseCommand() {
@@ -38,11 +33,9 @@ bool Main::openDatabaseCommand() {
     };
     try {
         app_.CloseDatabase();
-        UserOptions& options = optionsOf(app_);
-        options.CurrentDatabase.clear();
-        options.dbFolder.clear();
+        app_.forgetDatabase();
         unsaved = true;
-        app_.dbFile = app_.AskUser(false);
+        app_.chooseDatabase();
         unsaved = false;
         // The old database's name must not stay in the title once it is closed.
         if (!app_.OpenDatabase()) {
@@ -70,13 +63,11 @@ void Main::showNoDatabase() {
 
 bool Main::outputLocationCommand() {
     try {
-        UserOptions& options = optionsOf(app_);
-        const FolderRequest request{QStringLiteral("Output Directory"), options.OutputFolder,
-                                    QString(), app_.csvType};
+        const FolderRequest request{QStringLiteral("Output Directory"), app_.options().OutputFolder,
+                                    QString(), app_.csvType()};
         const std::optional<QString> chosen = app_.ui().chooseFolder(request);
         if (chosen && QFileInfo::exists(*chosen)) {
-            options.OutputFolder = *chosen;
-            app_.SaveOptions();
+            app_.useOutputFolder(*chosen);
             app_.log().append(QStringLiteral("Output to: ") + app_.GetOutputtFolder() +
                               nativeEol());
         } else {

@@ -65,8 +65,7 @@ void QtUserInterface::prepareForDialog() {
     if (window_) window_->prepareForDialog();
 }
 
-void QtUserInterface::showMessage(const QString& message, const QString& explanation,
-                                  MessageKind) {
+void QtUserInterface::showMessage(const QString& message, const QString& explanation, MessageKind) {
     prepareForDialog();
     MessageDialog::inform(window_, message, explanation);
 }

@@ -16,8 +16,7 @@ public:
     // attached, dialogs have no owner and the window operations do nothing.
     void attach(Main* window) { window_ = window; }
 
-    void showMessage(const QString& message, const QString& explanation,
-                     MessageKind kind) override;
+    void showMessage(const QString& message, const QString& explanation, MessageKind kind) override;
     Answer ask(const Question& question) override;
     std::optional<QString> chooseFile(const OpenFileRequest& request) override;
     std::optional<QString> chooseFolder(const FolderRequest& request) override;

@@ -48,8 +48,8 @@ struct AppHarness {
 
     // Connects the application to the file through OpenDatabase.
     bool open(const QString& path) {
-        if (!app->Options) app->InitializeApp();
-        app->dbFile = path;
+        if (!app->hasOptions()) app->InitializeApp();
+        app->useDatabase(path);
         return app->OpenDatabase();
     }
 

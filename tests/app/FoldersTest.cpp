@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 #include "app/Errors.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace kinloom::testing {
@@ -31,15 +32,15 @@ TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
     AppHarness h;
     App& app = h.initialized();
     const QString chosen = h.home.makeFolder(QStringLiteral("CSV Ausgabe ø"));
-    app.Options->OutputFolder = native(chosen);
+    app.options().OutputFolder = native(chosen);
     EXPECT_EQ(app.GetOutputtFolder(), native(chosen));
 
     QDir(chosen).removeRecursively();
     EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
-    EXPECT_EQ(app.Options->OutputFolder, native(chosen)); // the stored text stays
+    EXPECT_EQ(app.options().OutputFolder, native(chosen)); // the stored text stays
 
     // The application folder comes back when it was removed meanwhile.
-    app.Options->OutputFolder.clear();
+    app.options().OutputFolder.clear();
     QDir(h.home.appFolder()).removeRecursively();
     EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
@@ -48,9 +49,10 @@ TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
 
 TEST(Folders, AnOutputFolderThatCannotBeSettledEndsTheApplication) {
     AppHarness h;
-    App& app = *h.app;
-    app.Options = std::make_unique<UserOptions>();
-    app.Options->OutputFolder = h.home.home() + QStringLiteral("/missing");
+    App& app = h.initialized();
+    app.options().OutputFolder = h.home.home() + QStringLiteral("/missing");
+    // The default folder made at start-up is gone too, and cannot be made again.
+    ASSERT_TRUE(QDir(h.home.documents()).removeRecursively());
     writeBytes(h.home.documents(), "a file where Documents should be");
     EXPECT_FALSE(app.RunGuarded([&] { app.GetOutputtFolder(); }));
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
@@ -62,13 +64,13 @@ TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
     {
         AppHarness h(commandLineWorkplace(out));
         App& app = *h.app;
-        ASSERT_TRUE(app.Options);
+        ASSERT_TRUE(app.hasOptions());
         app.CreateOptionsFile();
         app.LoadOptions();
         app.SaveOptions();
         app.DeleteOptionsFile();
         // The folder named on the command line wins over any folder the record names.
-        app.Options->OutputFolder = h.home.home();
+        app.options().OutputFolder = h.home.home();
         EXPECT_EQ(app.GetOutputtFolder(), native(out));
         QDir(out).removeRecursively();
         EXPECT_THROW(app.GetOutputtFolder(), FileError);
@@ -84,11 +86,11 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
     const QString folder = h.home.makeFolder(QStringLiteral("Ancêtres données"));
     const QString chosen = h.databasePath(QStringLiteral("Nouveau é.db"));
     writeBytes(chosen, "");
-    app.Options->CurrentDatabase = QStringLiteral("KINLOOM.DB");
-    app.Options->dbFolder = native(folder + QStringLiteral("/kinloom.db"));
+    app.options().CurrentDatabase = QStringLiteral("KINLOOM.DB");
+    app.options().dbFolder = native(folder + QStringLiteral("/kinloom.db"));
 
     h.ui.queueFile(native(chosen));
-    EXPECT_EQ(app.AskUser(false), native(chosen));
+    EXPECT_EQ(app.AskUser(App::FirstQuestion::Skip), native(chosen));
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
     const OpenFileRequest& request = h.ui.fileRequests[0];
     EXPECT_EQ(request.initialFolder, native(folder));
@@ -97,8 +99,8 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
     EXPECT_EQ(request.filter.extension, QStringLiteral("db"));
     EXPECT_TRUE(h.ui.questions.empty());
 
-    EXPECT_EQ(app.Options->CurrentDatabase, QStringLiteral("Nouveau é.db"));
-    EXPECT_EQ(app.Options->dbFolder, native(chosen));
+    EXPECT_EQ(app.options().CurrentDatabase, QStringLiteral("Nouveau é.db"));
+    EXPECT_EQ(app.options().dbFolder, native(chosen));
     EXPECT_EQ(
         readBytes(h.home.optionsFile()),
         (QStringLiteral("Nouveau é.db\n") + native(chosen) + QStringLiteral("\n\n")).toUtf8());
@@ -120,19 +122,19 @@ TEST(AskUser, WithoutARememberedFolderStartsAtTheDatabaseInUseOrInDocuments) {
     const QString inUseFolder = h.home.makeFolder(QStringLiteral("Stammbaum ö"));
     const QString gone = native(h.home.home() + QStringLiteral("/gone/Kinloom.db"));
     const Case cases[] = {
-        {"first start", QString(), app.Options->dbFolder, std::nullopt, documents},
+        {"first start", QString(), app.options().dbFolder, std::nullopt, documents},
         {"name forgotten by Open Database", QString(), QString(),
          native(inUseFolder + QStringLiteral("/Kinloom.db")), native(inUseFolder)},
         {"remembered folder gone", QStringLiteral("Kinloom.db"), gone, gone, documents},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.Options->CurrentDatabase = c.name;
-        app.Options->dbFolder = c.dbFolder;
-        app.dbFile = c.inUse;
+        app.options().CurrentDatabase = c.name;
+        app.options().dbFolder = c.dbFolder;
+        app.useDatabase(c.inUse.value_or(QString()));
         h.ui.fileRequests.clear();
         h.ui.queueFile(std::nullopt);
-        EXPECT_THROW(app.AskUser(false), NoFileChosen);
+        EXPECT_THROW(app.AskUser(App::FirstQuestion::Skip), NoFileChosen);
         ASSERT_EQ(h.ui.fileRequests.size(), 1u);
         EXPECT_EQ(h.ui.fileRequests[0].initialFolder, c.expected);
     }
@@ -142,9 +144,9 @@ TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
     h.ui.queueFile(native(h.home.home() + QStringLiteral("/nowhere.db")));
-    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(false); }));
+    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }));
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
-    EXPECT_TRUE(app.Options->CurrentDatabase.isEmpty());
+    EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
 }
 
 } // namespace

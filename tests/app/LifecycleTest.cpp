@@ -33,13 +33,13 @@ TEST(AppObject, InitializeAppSetsTheFileTypesAndCreatesTheAppFolder) {
     EXPECT_FALSE(QFileInfo::exists(h.home.appFolder()));
     App& app = h.initialized();
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
-    EXPECT_EQ(app.Options->dbFolder, QDir::toNativeSeparators(h.home.appFolder()));
-    EXPECT_TRUE(app.Options->CurrentDatabase.isEmpty());
-    EXPECT_TRUE(app.Options->OutputFolder.isEmpty());
-    EXPECT_EQ(app.dbType.displayName, QStringLiteral("database/db"));
-    EXPECT_EQ(app.dbType.extension, QStringLiteral("db"));
-    EXPECT_EQ(app.csvType.displayName, QStringLiteral("comma separated values/csv"));
-    EXPECT_EQ(app.csvType.extension, QStringLiteral("csv"));
+    EXPECT_EQ(app.options().dbFolder, QDir::toNativeSeparators(h.home.appFolder()));
+    EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
+    EXPECT_TRUE(app.options().OutputFolder.isEmpty());
+    EXPECT_EQ(app.dbType().displayName, QStringLiteral("database/db"));
+    EXPECT_EQ(app.dbType().extension, QStringLiteral("db"));
+    EXPECT_EQ(app.csvType().displayName, QStringLiteral("comma separated values/csv"));
+    EXPECT_EQ(app.csvType().extension, QStringLiteral("csv"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 

@@ -77,13 +77,13 @@ TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing)
     for (const auto& c : cases) {
         AppHarness h;
         App& app = h.initialized();
-        const QString start = app.Options->dbFolder;
+        const QString start = app.options().dbFolder;
         writeBytes(h.home.optionsFile(), c.content);
         app.LoadOptions();
         const QString folder = QString::fromUtf8(c.folder);
-        EXPECT_EQ(app.Options->CurrentDatabase, QString::fromUtf8(c.current)) << c.content;
-        EXPECT_EQ(app.Options->dbFolder, folder == appDefault ? start : folder) << c.content;
-        EXPECT_EQ(app.Options->OutputFolder, QString::fromUtf8(c.output)) << c.content;
+        EXPECT_EQ(app.options().CurrentDatabase, QString::fromUtf8(c.current)) << c.content;
+        EXPECT_EQ(app.options().dbFolder, folder == appDefault ? start : folder) << c.content;
+        EXPECT_EQ(app.options().OutputFolder, QString::fromUtf8(c.output)) << c.content;
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
 }
@@ -91,17 +91,17 @@ TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing)
 TEST(OptionsFile, SaveThenLoadRoundTripsPathsWithBlanksAndNonAsciiLetters) {
     AppHarness h;
     App& app = h.initialized();
-    app.Options->CurrentDatabase = QStringLiteral("Kïnloom ü.db");
-    app.Options->dbFolder = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
-    app.Options->OutputFolder = h.home.home() + QStringLiteral("/Ausgabe ß");
+    app.options().CurrentDatabase = QStringLiteral("Kïnloom ü.db");
+    app.options().dbFolder = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
+    app.options().OutputFolder = h.home.home() + QStringLiteral("/Ausgabe ß");
     app.SaveOptions();
-    const UserOptions saved = *app.Options;
+    const UserOptions saved = app.options();
 
-    app.Options = std::make_unique<UserOptions>();
+    app.options() = UserOptions();
     app.LoadOptions();
-    EXPECT_EQ(app.Options->CurrentDatabase, saved.CurrentDatabase);
-    EXPECT_EQ(app.Options->dbFolder, saved.dbFolder);
-    EXPECT_EQ(app.Options->OutputFolder, saved.OutputFolder);
+    EXPECT_EQ(app.options().CurrentDatabase, saved.CurrentDatabase);
+    EXPECT_EQ(app.options().dbFolder, saved.dbFolder);
+    EXPECT_EQ(app.options().OutputFolder, saved.OutputFolder);
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -113,9 +113,9 @@ TEST(OptionsFile, CreateLeavesAnExistingFileAloneAndLoadWithoutFileKeepsTheRecor
     EXPECT_EQ(readBytes(h.home.optionsFile()), QByteArray("mine.db\n/x/mine.db\n/out\n"));
 
     QFile::remove(h.home.optionsFile());
-    app.Options->CurrentDatabase = QStringLiteral("kept.db");
+    app.options().CurrentDatabase = QStringLiteral("kept.db");
     app.LoadOptions();
-    EXPECT_EQ(app.Options->CurrentDatabase, QStringLiteral("kept.db"));
+    EXPECT_EQ(app.options().CurrentDatabase, QStringLiteral("kept.db"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -141,9 +141,9 @@ TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {
         content += QByteArray(64 << 20, 'z');
         writeBytes(h.home.optionsFile(), content);
         app.LoadOptions();
-        EXPECT_EQ(app.Options->CurrentDatabase, "a.db");
-        EXPECT_EQ(app.Options->dbFolder, "/x/a.db");
-        EXPECT_EQ(app.Options->OutputFolder, "/out");
+        EXPECT_EQ(app.options().CurrentDatabase, "a.db");
+        EXPECT_EQ(app.options().dbFolder, "/x/a.db");
+        EXPECT_EQ(app.options().OutputFolder, "/out");
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
     // A line longer than any path (the longest allowed one still loads) is a damaged file: told,
@@ -157,7 +157,7 @@ TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {
         const bool loaded = app.RunGuarded([&] { app.LoadOptions(); });
         if (length <= App::LongestOptionsLine) {
             EXPECT_TRUE(loaded);
-            EXPECT_EQ(app.Options->dbFolder.size(), length);
+            EXPECT_EQ(app.options().dbFolder.size(), length);
             EXPECT_TRUE(h.ui.messages.isEmpty());
         } else {
             EXPECT_FALSE(loaded);

@@ -127,7 +127,7 @@ TEST(Startup, ARejectedFileIsRetriedAsItIsUntilTheUserQuits) {
         EXPECT_TRUE(q.cancelCaption.isEmpty());
     }
     EXPECT_TRUE(h.ui.fileRequests.empty());
-    EXPECT_EQ(h.app->dbFile, bad);
+    EXPECT_EQ(h.app->dbFile(), bad);
     EXPECT_FALSE(h.app->isConnected());
     EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
     EXPECT_EQ(h.ui.menuBarInstalls, 0);
@@ -156,7 +156,7 @@ TEST(Startup, ASuccessfulRetryForgetsTheNameInMemoryOnly) {
     EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
     EXPECT_TRUE(h.app->isConnected());
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("file is not a database")});
-    EXPECT_TRUE(h.app->Options->CurrentDatabase.isEmpty());
+    EXPECT_TRUE(h.app->options().CurrentDatabase.isEmpty());
     EXPECT_EQ(readBytes(h.home.optionsFile()), options);
     EXPECT_EQ(h.ui.menuBarInstalls, 1);
 
@@ -169,7 +169,7 @@ TEST(Startup, AFileThatVanishedIsAskedForAgainAndNeverCreated) {
     const QString db = native(h.databasePath());
     createDatabase(db);
     App& app = h.initialized();
-    app.dbFile = db;
+    app.useDatabase(db);
     QFile::remove(db);
     h.ui.queueAnswer(Answer::Alternate);
     EXPECT_FALSE(app.RunGuarded([&] { app.OpenDatabase(); }));
@@ -187,7 +187,7 @@ TEST(Startup, ADatabaseErrorAfterConnectingIsReportedAndEndsTheApplication) {
             throw DatabaseError(10, "disk I/O error");
     });
     h.initialized();
-    h.app->dbFile = db;
+    h.app->useDatabase(db);
     EXPECT_FALSE(h.app->RunGuarded([&] { h.app->OpenDatabase(); }));
     EXPECT_EQ(h.ui.messages,
               QStringList{QStringLiteral("OpenDatabase Database Error: disk I/O error")});

@@ -16,7 +16,8 @@ QString printed(const std::function<void(UserInterface&)>& show, bool recorded) 
     EXPECT_NE(errors, nullptr);
     {
         cli::ConsoleUserInterface console(errors);
-        console.setDatabase(QStringLiteral("/data/tree.db"), false);
+        console.setDatabase(QStringLiteral("/data/tree.db"),
+                            cli::ConsoleUserInterface::DatabaseStage::Open);
         if (recorded) {
             cli::RecordedOutput said;
             cli::RecordingUserInterface recorder(said);

@@ -69,7 +69,7 @@ TEST(Locking, TheCloseTimeUpkeepCanBeToldAsANoteInsteadOfAnError) {
                            "insert into KLTree (name) values ('a'), ('b'), ('c');");
         ASSERT_TRUE(h.open(db));
         // A query that uses an index: closing then wants statistics for its table.
-        h.app->db.prepare("select Id from KLTree where name = 'b'").step();
+        h.app->db().prepare("select Id from KLTree where name = 'b'").step();
         DatabaseLock writer(db);
         if (c.world == World::WriterHoldsIt) {
             ASSERT_TRUE(writer.reserve());

@@ -81,7 +81,7 @@ TEST_F(Queries, DbExecuteAnswersSuccessAndReportsFailure) {
 
 TEST_F(Queries, AddColumnAnswersFailedOnlyWhenAddingFailed) {
     {
-        StatementTrace trace(h.app->db.handle());
+        StatementTrace trace(h.app->db().handle());
         EXPECT_EQ(h.app->AddColumn("Name", "people", "varchar"), App::Change::Done);
         EXPECT_TRUE(trace.statements.isEmpty()); // the probe is prepared, not run
     }
@@ -107,7 +107,7 @@ TEST_F(Queries, CreateIndexAnswersFailedOnlyWhenCreatingFailed) {
 }
 
 TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
-    StatementTrace trace(h.app->db.handle());
+    StatementTrace trace(h.app->db().handle());
     h.app->MainWindowClosing();
     EXPECT_EQ(trace.statements.mid(0, 2),
               (QStringList{"PRAGMA analysis_limit=400", "PRAGMA optimize"}));
@@ -120,7 +120,7 @@ TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
 }
 
 TEST_F(Queries, ClosingWhileNotConnectedRunsNoStatementButStillCloses) {
-    StatementTrace trace(h.app->db.handle());
+    StatementTrace trace(h.app->db().handle());
     h.app->CloseDatabase();
     h.app->MainWindowClosing();
     EXPECT_TRUE(trace.statements.isEmpty());

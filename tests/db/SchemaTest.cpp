@@ -43,7 +43,7 @@ TEST(Schema, AnEmptyDatabaseGainsEveryTableAndIndexAndASecondOpenChangesNothing)
     EXPECT_TRUE(h.ui.messages.isEmpty());
 
     const QStringList first = queryRows(db, kMaster);
-    h.app->db.close();
+    h.app->db().close();
     EXPECT_TRUE(h.open(db));
     EXPECT_EQ(queryRows(db, kMaster), first);
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -155,7 +155,7 @@ TEST(Schema, OpeningAndClosingNeverChangesARowOfData) {
     ASSERT_TRUE(h.open(db));
     h.app->MainWindowClosing();
     EXPECT_TRUE(h.ui.messages.isEmpty());
-    h.app->db.close();
+    h.app->db().close();
 
     // Tables may have gained columns; the columns and rows that were there are unchanged.
     for (const auto& [table, rows] : before) {

@@ -29,10 +29,7 @@ protected:
 
     // Opens the database (after the test filled it) and starts collecting the log.
     void open() {
-        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir));
-        app->Options = std::make_unique<UserOptions>();
-        app->Options->OutputFolder = outDir;
-        app->dbFile = dbPath;
+        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir, dbPath));
         ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
         log.subscribe([this](const QString& text) { logText += text; });
     }

@@ -265,10 +265,10 @@ void FaultFixture::open(Front front) {
         // As the command-line tool sets itself up: no options file, the output folder fixed.
         app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir));
     }
-    app->Options->OutputFolder = outDir;
-    app->Options->CurrentDatabase = QFileInfo(dbPath).fileName();
-    app->Options->dbFolder = dbPath;
-    app->dbFile = dbPath;
+    app->options().OutputFolder = outDir;
+    app->options().CurrentDatabase = QFileInfo(dbPath).fileName();
+    app->options().dbFolder = dbPath;
+    app->useDatabase(dbPath);
     ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
     rowsAtOpen = rowsDigest(dbPath);
     log.subscribe([this](const QString& text) { logText += text; });

@@ -82,12 +82,13 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         ScriptedUserInterface dialogs;
         StatusLog status;
         App desktop(dialogs, status, commandLineWorkplace(out));
-        desktop.Options->OutputFolder = out;
-        desktop.dbFile = db;
+        desktop.options().OutputFolder = out;
+        desktop.useDatabase(db);
         ASSERT_TRUE(desktop.OpenDatabase());
         const exports::ExportCommand* command = exports::findExport(c.item);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
+        EXPECT_TRUE(
+            desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
         EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('|').toStdString();
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
         EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
@@ -126,7 +127,7 @@ TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
 
     const QString junk = home.makeFolder("junk") + "/not a database.db";
     writeBytes(junk, QByteArray(4096, 'x'));
-    app->dbFile = junk;
+    app->useDatabase(junk);
     EXPECT_FALSE(app->OpenDatabase());
     EXPECT_FALSE(app->isConnected());
     logText.clear();
@@ -155,7 +156,7 @@ TEST_F(LostFiles, OutputFolderThatIsAFileFallsBackToTheApplicationFolder) {
     EXPECT_FALSE(app->quitRequested());
     EXPECT_GT(expectWellFormedExport(home.appFolder() + "/FTDNA_Segments.csv").size(), 100u);
     EXPECT_EQ(readBytes(plainFile), "keep me");
-    EXPECT_EQ(app->Options->OutputFolder, plainFile); // the choice is kept, not rewritten
+    EXPECT_EQ(app->options().OutputFolder, plainFile); // the choice is kept, not rewritten
 }
 
 // --- an interrupted run where the saving code must name its temporary file
@@ -350,8 +351,8 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     QString text;
     status.subscribe([&](const QString& piece) { text += piece; });
     App desktop(dialogs, status, commandLineWorkplace(outDir));
-    desktop.Options->OutputFolder = outDir;
-    desktop.dbFile = db;
+    desktop.options().OutputFolder = outDir;
+    desktop.useDatabase(db);
     ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
     desktop.MainWindowClosing();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();

@@ -25,7 +25,7 @@ TEST_F(OutputFaults, DeletedFolderFallsBackToTheApplicationFolderInTheDesktopPro
         << logText.toStdString();
     // The chosen folder is neither recreated nor forgotten.
     EXPECT_FALSE(QFileInfo::exists(outDir));
-    EXPECT_EQ(app->Options->OutputFolder, outDir);
+    EXPECT_EQ(app->options().OutputFolder, outDir);
 }
 
 TEST_F(OutputFaults, DeletedFixedFolderOfTheCommandLineToolStopsEachExport) {

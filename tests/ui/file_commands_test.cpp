@@ -40,7 +40,7 @@ TEST_F(FileCommandsTest, OutputLocationWithoutUsableFolderChangesNothing) {
         SCOPED_TRACE(answer.value_or(QStringLiteral("cancelled")).toStdString());
         const QByteArray optionsBefore = readBytes(desk.home.optionsFile());
         const QString notesBefore = desk.notes();
-        const QString outputBefore = desk.app().Options->OutputFolder;
+        const QString outputBefore = desk.app().options().OutputFolder;
         desk.ui.messages.clear();
 
         desk.ui.queueFolder(answer);
@@ -49,7 +49,7 @@ TEST_F(FileCommandsTest, OutputLocationWithoutUsableFolderChangesNothing) {
         EXPECT_EQ(desk.ui.messages, QStringList{QStringLiteral("No folder selected")});
         EXPECT_EQ(readBytes(desk.home.optionsFile()), optionsBefore);
         EXPECT_EQ(desk.notes(), notesBefore);
-        EXPECT_EQ(desk.app().Options->OutputFolder, outputBefore);
+        EXPECT_EQ(desk.app().options().OutputFolder, outputBefore);
         EXPECT_FALSE(desk.exitCode);
     }
     ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
@@ -70,7 +70,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
 
     EXPECT_TRUE(desk.ui.messages.isEmpty());
     EXPECT_EQ(desk.notes(), notesBefore + QStringLiteral("Output to: ") + folder + "\n");
-    EXPECT_EQ(desk.app().Options->OutputFolder, folder);
+    EXPECT_EQ(desk.app().options().OutputFolder, folder);
     const QStringList lines = optionLines(desk);
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("Kinloom.db"));
@@ -80,7 +80,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
     ASSERT_TRUE(desk.trigger("FileOutputLocation"));
     ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
     EXPECT_EQ(desk.ui.folderRequests[1].initialFolder, folder);
-    EXPECT_EQ(desk.app().Options->OutputFolder, folder);
+    EXPECT_EQ(desk.app().options().OutputFolder, folder);
     EXPECT_FALSE(desk.exitCode);
 }
 

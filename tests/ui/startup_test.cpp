@@ -27,7 +27,7 @@ TEST(StartupTest, RunsFromTheEventLoopAfterTheWindowIsShown) {
     // Nothing of the sequence runs before the event loop does.
     EXPECT_TRUE(desk.window().isVisible());
     EXPECT_TRUE(desk.ui.questions.empty());
-    EXPECT_FALSE(desk.app().Options);
+    EXPECT_FALSE(desk.app().hasOptions());
 
     ASSERT_TRUE(runUntil([&] { return running.has_value(); }));
     EXPECT_TRUE(*running);

@@ -534,7 +534,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<QDialog*>(receiver)) dialogShown_ = true;
         if (event->type() == QEvent::Paint && receiver == session_.window().content() &&
-            session_.app().Options && !finished_ && !dialogShown_)
+            session_.app().hasOptions() && !finished_ && !dialogShown_)
             ++duringTheWait;
         return false;
     }
@@ -570,7 +570,7 @@ TEST(WindowUnderX, StartUpPaintsTheWindowWhileTheDatabaseIsLocked) {
     QObject::connect(&release, &QTimer::timeout, [&] {
         if (paints.duringTheWait > 0)
             lock.release();
-        else if (session.app().Options)
+        else if (session.app().hasOptions())
             window.content()->update();
     });
     release.start(10);
