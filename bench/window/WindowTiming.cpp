@@ -13,16 +13,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
-#include <sys/resource.h>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toUtf8());
     const QByteArray runtime = (home.path() + "/runtime").toUtf8();
     QDir().mkpath(QString::fromUtf8(runtime));
-    QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner |
-                                                          QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(QString::fromUtf8(runtime),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
 
     QApplication application(argc, argv);
@@ -69,7 +68,8 @@ int main(int argc, char** argv) {
     const QString output = QFileInfo(argument(args, "--out")).absoluteFilePath();
     const QString item = argument(args, "--item");
     if (database.isEmpty() || output.isEmpty() || item.isEmpty()) {
-        std::fputs("Usage: kinloom-window-timing --db FILE --out DIR --item MENU_ITEM_NAME\n", stderr);
+        std::fputs("Usage: kinloom-window-timing --db FILE --out DIR --item MENU_ITEM_NAME\n",
+                   stderr);
         return 2;
     }
     QDir().mkpath(output);

@@ -123,8 +123,8 @@ void App::MainWindowClosing() {
     // A database that can only be read keeps no statistics either.
     if (connected_ && !db_.isReadOnly())
         for (const std::string_view statement : CloseUpkeepStatements)
-            dbExecute(QString::fromLatin1(statement.data(),
-                                          static_cast<qsizetype>(statement.size())));
+            dbExecute(
+                QString::fromLatin1(statement.data(), static_cast<qsizetype>(statement.size())));
     closing_ = true;
 }
 

@@ -33,6 +33,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<Workplace> desktopWorkplace() { return std::make_unique<DesktopWorkplace>(); }
+std::unique_ptr<Workplace> desktopWorkplace() {
+    return std::make_unique<DesktopWorkplace>();
+}
 
 } // namespace kinloom

@@ -12,7 +12,9 @@ void ShowMsg(const QString& message, const QString& explanation) {
 
 namespace StringFunctions {
 
-void EndofExtract(qint64 count) { endOfExtract(App::instance().log(), count); }
+void EndofExtract(qint64 count) {
+    endOfExtract(App::instance().log(), count);
+}
 
 } // namespace StringFunctions
 

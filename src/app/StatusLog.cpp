@@ -8,10 +8,13 @@ int StatusLog::subscribe(Subscriber subscriber) {
     return id;
 }
 
-void StatusLog::unsubscribe(int id) { subscribers_.erase(id); }
+void StatusLog::unsubscribe(int id) {
+    subscribers_.erase(id);
+}
 
 void StatusLog::append(const QString& text) {
-    for (const auto& [id, subscriber] : subscribers_) subscriber(text);
+    for (const auto& [id, subscriber] : subscribers_)
+        subscriber(text);
 }
 
 const QString& nativeEol() {

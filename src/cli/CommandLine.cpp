@@ -21,7 +21,8 @@ bool takeValue(const QStringList& args, qsizetype& i, const QString& option, QSt
     } else {
         return false;
     }
-    if (value.isEmpty()) throw UsageError((option + QStringLiteral(" needs a value")).toStdString());
+    if (value.isEmpty())
+        throw UsageError((option + QStringLiteral(" needs a value")).toStdString());
     return true;
 }
 // A whole number from 1 to most, for an option that counts something. The message says which
@@ -87,7 +88,8 @@ Invocation parseArguments(const QStringList& args, const exports::Catalog& catal
                 run.splitLines = positiveNumber(QStringLiteral("--split-lines"), value,
                                                 std::numeric_limits<qint64>::max());
             } else if (takeValue(args, i, QStringLiteral("--jobs"), value)) {
-                run.jobs = static_cast<int>(positiveNumber(QStringLiteral("--jobs"), value, MostJobs));
+                run.jobs =
+                    static_cast<int>(positiveNumber(QStringLiteral("--jobs"), value, MostJobs));
             } else if (takeValue(args, i, QStringLiteral("--progress"), value)) {
                 run.progress = progressMode(value);
             } else if (!takeValue(args, i, QStringLiteral("--db"), run.database) &&

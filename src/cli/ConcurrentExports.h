@@ -9,7 +9,7 @@
 namespace kinloom {
 class App;
 class Connection;
-}
+} // namespace kinloom
 
 namespace kinloom::cli {
 

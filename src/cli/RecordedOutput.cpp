@@ -14,7 +14,8 @@ void RecordedOutput::replay(StatusLog& log, UserInterface& ui) const {
         void operator()(const OpenFileRequest& request) const { ui.chooseFile(request); }
         void operator()(const FolderRequest& request) const { ui.chooseFolder(request); }
     };
-    for (const Event& event : events_) std::visit(Teller{log, ui}, event);
+    for (const Event& event : events_)
+        std::visit(Teller{log, ui}, event);
 }
 
 } // namespace kinloom::cli

@@ -28,15 +28,22 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
-    for (auto& slot : watched) slot.store(nullptr);
+    for (auto& slot : watched)
+        slot.store(nullptr);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
 
-void StopSignals::watch(int slot, const Connection* connection) { watched[slot].store(connection); }
+void StopSignals::watch(int slot, const Connection* connection) {
+    watched[slot].store(connection);
+}
 
-int StopSignals::received() { return receivedSignal; }
+int StopSignals::received() {
+    return receivedSignal;
+}
 
-int StopSignals::exitStatus() { return 128 + receivedSignal; }
+int StopSignals::exitStatus() {
+    return 128 + receivedSignal;
+}
 
 } // namespace kinloom::cli

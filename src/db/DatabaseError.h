@@ -8,7 +8,8 @@ namespace kinloom {
 // An error reported by the SQLite engine; what() is the engine's own message.
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    DatabaseError(int code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
     int code() const noexcept { return code_; }
 
 private:

@@ -31,7 +31,9 @@ namespace {
 std::optional<int> threadsOverride;
 } // namespace
 
-void QueryTuning::overrideSortHelperThreads(std::optional<int> threads) { threadsOverride = threads; }
+void QueryTuning::overrideSortHelperThreads(std::optional<int> threads) {
+    threadsOverride = threads;
+}
 
 int QueryTuning::sortHelperThreads() {
     if (threadsOverride) return *threadsOverride;

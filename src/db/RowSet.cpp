@@ -19,7 +19,8 @@ std::string asciiLower(std::string_view text) {
 ColumnIndex::ColumnIndex(const Statement& statement) {
     const int count = statement.columnCount();
     lowerNames_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) lowerNames_.push_back(asciiLower(statement.columnName(i)));
+    for (int i = 0; i < count; ++i)
+        lowerNames_.push_back(asciiLower(statement.columnName(i)));
 }
 
 int ColumnIndex::find(std::string_view name) const {
@@ -34,7 +35,9 @@ int ColumnIndex::operator()(std::string_view name) const {
     return index;
 }
 
-bool ColumnIndex::contains(std::string_view name) const { return find(name) >= 0; }
+bool ColumnIndex::contains(std::string_view name) const {
+    return find(name) >= 0;
+}
 
 RowSet::RowSet(Statement statement) : statement_(std::move(statement)), columns_(statement_) {
     afterLast_ = !statement_.step();

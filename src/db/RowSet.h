@@ -3,7 +3,6 @@
 #include "db/Statement.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -37,9 +37,9 @@ public:
     // read as text of that encoding). Afterwards a BLOB may report itself as TEXT, so the column
     // must not be read again in another way.
     std::string_view bytesReadOnce(int column) const;
-    bool isText(int column) const;  // stored as TEXT (not a BLOB, number or NULL)
+    bool isText(int column) const;   // stored as TEXT (not a BLOB, number or NULL)
     bool isNumber(int column) const; // stored as INTEGER or REAL
-    QString text(int column) const; // invalid UTF-8 becomes U+FFFD
+    QString text(int column) const;  // invalid UTF-8 becomes U+FFFD
     std::int64_t int64(int column) const;
     double real(int column) const;
     bool boolean(int column) const;

@@ -76,8 +76,8 @@ std::vector<ExportCommand> makeCatalog() {
         {"FTDNAICWs", "FTDNA", "ICWs",
          IcwsSource{"Select eKitMatch1,eKitMatch2 from FTDNA_ICW2 Order By "
                     "eKitMatch1,eKitMatch2,rowid",
-                    "eKitMatch1", "eKitMatch2", nullptr, nullptr, Progress::EveryThousandRead,
-                    true, true}},
+                    "eKitMatch1", "eKitMatch2", nullptr, nullptr, Progress::EveryThousandRead, true,
+                    true}},
         {"FTDNATrees", "FTDNA", "Trees",
          WalkedTreesSource{"Select * from KLTree where source='FTDNA'", "KLIndividual",
                            BasePerson::FirstWithMatchId,

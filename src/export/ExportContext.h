@@ -3,7 +3,6 @@
 #include "export/ExportOutput.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

@@ -6,7 +6,6 @@
 #include "export/ExportContext.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <string_view>

@@ -3,7 +3,6 @@
 #include "export/CsvWriter.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <string_view>
 

@@ -222,8 +222,7 @@ bool PersonStore::read(Statement& rows, PersonRows& handed, Builder* builder,
             matchId = matchId || matchIdIsNumber;
         }
         if (!person && !matchId) continue;
-        batch->push_back(static_cast<char>((person ? kPersonRow : 0) |
-                                           (matchId ? kMatchIdRow : 0) |
+        batch->push_back(static_cast<char>((person ? kPersonRow : 0) | (matchId ? kMatchIdRow : 0) |
                                            (matchIdIsNumber ? kMatchIdIsNumber : 0)));
         if (matchId) {
             const std::int64_t rowid = rows.int64(kFieldCount + 1);

@@ -16,7 +16,8 @@ RelativeRule integer(std::int64_t Relative::*field, const char* column) {
 }
 RelativeRule flag(std::string Relative::*field, const char* column, const char* whenTrue,
                   const char* whenFalse) {
-    return {column, RelativeRule::Read::Flag, field, nullptr, nullptr, nullptr, whenTrue, whenFalse};
+    return {column,   RelativeRule::Read::Flag, field, nullptr, nullptr, nullptr, whenTrue,
+            whenFalse};
 }
 
 } // namespace relatives
@@ -73,12 +74,11 @@ private:
 } // namespace
 
 ExportPlan planFor(const RelativesSource& source) {
-    return ExportPlan{
-        QString::fromLatin1(source.query), Relative().toHeader(),
-        [&source](ExportContext&, const RowSet& row) {
-            return std::make_unique<RelativeWriter>(source, row);
-        },
-        Progress::None, source.shape};
+    return ExportPlan{QString::fromLatin1(source.query), Relative().toHeader(),
+                      [&source](ExportContext&, const RowSet& row) {
+                          return std::make_unique<RelativeWriter>(source, row);
+                      },
+                      Progress::None, source.shape};
 }
 
 } // namespace kinloom::exports

@@ -31,7 +31,8 @@ struct RelativeRule {
 
 // The rules of a mapping, one a line of the catalogue.
 namespace relatives {
-RelativeRule text(std::string Relative::*field, const char* column, treatments::Treatment treatment);
+RelativeRule text(std::string Relative::*field, const char* column,
+                  treatments::Treatment treatment);
 RelativeRule real(double Relative::*field, const char* column,
                   RelativeRule::Read read = RelativeRule::Read::Double);
 RelativeRule integer(std::int64_t Relative::*field, const char* column);

@@ -62,8 +62,7 @@ void StagedFile::write(const QByteArray& bytes) {
 void StagedFile::finish() {
     if (!file_) return;
 #ifdef Q_OS_UNIX
-    if (::fsync(file_->handle()) != 0)
-        fail("Could not save", qt_error_string(errno));
+    if (::fsync(file_->handle()) != 0) fail("Could not save", qt_error_string(errno));
 #else
     if (!file_->flush()) fail("Could not save", file_->errorString());
 #endif

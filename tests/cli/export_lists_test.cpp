@@ -62,8 +62,8 @@ TEST(ExportLists, TheDesktopManualPageNamesEveryKindOfExport) {
 // and then exactly those services' files of that kind.
 TEST(ExportLists, TheReadmesTableOfFilesHasEveryExportOnce) {
     const QString readme = sourceText("README.md");
-    static const QRegularExpression row(
-        QStringLiteral("^\\| ([^|→]+) → (\\w+) \\| ([^|]+) \\|"), QRegularExpression::MultilineOption);
+    static const QRegularExpression row(QStringLiteral("^\\| ([^|→]+) → (\\w+) \\| ([^|]+) \\|"),
+                                        QRegularExpression::MultilineOption);
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
     QStringList grouped;
     for (auto rows = row.globalMatch(readme); rows.hasNext();) {

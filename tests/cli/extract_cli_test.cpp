@@ -139,14 +139,11 @@ TEST(NearestName, IsOfferedOnlyWhenNearAndUnambiguous) {
         const char* typed;
         std::optional<QString> nearest;
     } cases[] = {
-        {"FTDNA_Segmnts", "FTDNA_Segments"}, // a letter left out
+        {"FTDNA_Segmnts", "FTDNA_Segments"},  // a letter left out
         {"ftdna_segemnts", "FTDNA_Segments"}, // neighbours swapped, another letter case
-        {"FTDNA-Segmants", "FTDNA_Segments"},
-        {"Other_Tree", "Other_Trees"},
-        {"al", "all"},
+        {"FTDNA-Segmants", "FTDNA_Segments"}, {"Other_Tree", "Other_Trees"}, {"al", "all"},
         {"Segments", std::nullopt}, // too far from every name
-        {"Other_XXXXs", std::nullopt},
-        {"Other_ICW", "Other_ICWs"},
+        {"Other_XXXXs", std::nullopt},        {"Other_ICW", "Other_ICWs"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cli::nearestName(c.typed, names), c.nearest) << c.typed;

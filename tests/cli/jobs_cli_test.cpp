@@ -44,8 +44,8 @@ class Jobs : public ::testing::Test {
 protected:
     void SetUp() override {
         db = home.makeFolder("db") + "/sample.db";
-        const ToolResult made = runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE),
-                                        {"--out", db, "--scale", "1"});
+        const ToolResult made =
+            runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--out", db, "--scale", "1"});
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     }
 
@@ -60,8 +60,10 @@ protected:
             plant(inTurn + "/" + name, content);
             plant(together + "/" + name, content);
         }
-        const ToolResult one = extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
-        const ToolResult many = extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
+        const ToolResult one =
+            extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
+        const ToolResult many =
+            extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
         // Messages name the files in their own folders.
         EXPECT_EQ(QString(many.out).replace(together, "<out>"),
                   QString(one.out).replace(inTurn, "<out>"));
@@ -81,7 +83,8 @@ protected:
 };
 
 TEST_F(Jobs, TellAndWriteWhatARunInTurnDoes) {
-    for (const char* jobs : {"2", "5", "64"}) expectSameAsInTurn({}, jobs);
+    for (const char* jobs : {"2", "5", "64"})
+        expectSameAsInTurn({}, jobs);
     EXPECT_EQ(lastRun.exitCode, 0) << lastRun.err.toStdString();
     EXPECT_EQ(contents(lastFolder).size(), exportCount());
     // The default is one per core; the same export twice writes its file twice, in turn.
@@ -90,7 +93,8 @@ TEST_F(Jobs, TellAndWriteWhatARunInTurnDoes) {
                        {{"FTDNA_Trees.csv", "earlier"}, {"FTDNA_ICWs_9.csv", "earlier"}});
     EXPECT_TRUE(lastRun.out.contains("Wrote FTDNA_Trees_2.csv")) << lastRun.out.toStdString();
     const ToolResult byDefault = extract({"--db", db, "--out", home.home() + "/default"});
-    const ToolResult inTurn = extract({"--db", db, "--out", home.home() + "/default", "--jobs", "1"});
+    const ToolResult inTurn =
+        extract({"--db", db, "--out", home.home() + "/default", "--jobs", "1"});
     EXPECT_EQ(byDefault.out, inTurn.out);
 }
 

@@ -97,7 +97,8 @@ TEST_F(Queries, AddColumnAnswersFailedOnlyWhenAddingFailed) {
 TEST_F(Queries, CreateIndexAnswersFailedOnlyWhenCreatingFailed) {
     EXPECT_EQ(h.app->CreateIndex("IDX_people_Name", "people (Name)"), App::Change::Done);
     EXPECT_EQ(h.app->CreateIndex("IDX_people_Name", "people (Name)"), App::Change::Done);
-    EXPECT_EQ(h.app->CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"), App::Change::Done);
+    EXPECT_EQ(h.app->CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"),
+              App::Change::Done);
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_EQ(queryRows(path, "select count(*) from sqlite_master where name='IDX_people_Name'"),
               QStringList{"1"});

@@ -55,9 +55,9 @@ protected:
             Statement rows = db.prepare("select * from big");
             while (rows.step()) {
             }
-            EXPECT_EQ(sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &bytes, &highest,
-                                        0),
-                      SQLITE_OK);
+            EXPECT_EQ(
+                sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &bytes, &highest, 0),
+                SQLITE_OK);
         }
         EXPECT_EQ(pragma(db, "cache_size"), 20000) << "the setting was not put back";
         return bytes / 4096;
@@ -99,9 +99,9 @@ protected:
             const QueryTuning tuning(db, shape);
             Statement rows = db.prepare(query);
             while (rows.step())
-                run.rows.push_back((rows.text(1) + "|" + rows.text(2) + "|" + rows.text(3) +
-                                    "|" + rows.text(4))
-                                       .toStdString());
+                run.rows.push_back(
+                    (rows.text(1) + "|" + rows.text(2) + "|" + rows.text(3) + "|" + rows.text(4))
+                        .toStdString());
         }
         run.bytesWritten = bytesWrittenByProcess() - before;
         EXPECT_EQ(pragma(db, "temp_store"), 0) << "the setting was not put back";

@@ -15,7 +15,8 @@ const QByteArray kHeader = "Relative Key 1,Relative Key 2,Total cMs,Segments,Lar
 // "insert into T (cols) values (...),(...)" for n generated rows.
 QString manyRows(const QString& head, int n, const std::function<QString(int)>& row) {
     QString sql = head + " values ";
-    for (int i = 0; i < n; ++i) sql += (i ? "," : "") + row(i);
+    for (int i = 0; i < n; ++i)
+        sql += (i ? "," : "") + row(i);
     return sql;
 }
 
@@ -28,7 +29,8 @@ TEST_F(IcwsExport, EachServiceMapsItsColumns) {
          "insert into Ancestry_ICW (matchid, icwid, sharedCentimorgans, numSharedSegments) "
          "values ('G1', 'G\"2', 55.55, 4)");
     open();
-    for (const char* item : {"andMeICWs", "FTDNAICWs", "GedMatchICWs", "MyHeritageICWs", "OtherICWs"})
+    for (const char* item :
+         {"andMeICWs", "FTDNAICWs", "GedMatchICWs", "MyHeritageICWs", "OtherICWs"})
         run(item);
     // The first key keeps its quotes; the second loses them, except for FTDNA.
     EXPECT_EQ(readFile("23andMe_ICWs.csv"), kHeader + "\"o\"\"k'1\",xyz,12.3,0,0.0\n");
@@ -45,8 +47,8 @@ TEST_F(IcwsExport, FtdnaDropsRepeatedPairsIgnoringLetterCase) {
     open();
     run("FTDNAICWs");
     // Ordered by both keys: the empty pair first, which matches the empty remembered pair.
-    EXPECT_EQ(readFile("FTDNA_ICWs.csv"),
-              kHeader + "K1,K2,0.0,0,0.0\nK1,K3,0.0,0,0.0\n\xc3\x89" "1,x,0.0,0,0.0\n");
+    EXPECT_EQ(readFile("FTDNA_ICWs.csv"), kHeader + "K1,K2,0.0,0,0.0\nK1,K3,0.0,0,0.0\n\xc3\x89"
+                                                    "1,x,0.0,0,0.0\n");
     EXPECT_EQ(logText, "Writing to FTDNA_ICWs.csv \n3 written\n----------\n");
 }
 
@@ -117,8 +119,8 @@ TEST_F(IcwsExport, FtdnaRowsWithEqualKeysKeepTheTableOrderWhateverTheSortThreads
     QByteArray expected = kHeader;
     QByteArray last;
     for (const Row& row : rows) {
-        const QByteArray line = QByteArray::number(row.value) + (row.rowid % 2 ? "" : ".0") +
-                                ",k" + QByteArray::number(row.second);
+        const QByteArray line = QByteArray::number(row.value) + (row.rowid % 2 ? "" : ".0") + ",k" +
+                                QByteArray::number(row.second);
         if (line == last) continue;
         expected += line + ",0.0,0,0.0\n";
         last = line;

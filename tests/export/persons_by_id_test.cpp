@@ -122,12 +122,13 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
                     .toStdString());
             if (c.editedTo)
                 // On another connection, whose change of the schema makes this one read it again.
-                runSql(dbPath, QString("pragma writable_schema = on;"
-                                       "update sqlite_master set sql = replace(sql, 'personId %1,', "
-                                       "'personId %2,') where name = 'T';"
-                                       "pragma writable_schema = off;"
-                                       "create table Bump (x); drop table Bump;")
-                                   .arg(c.declaration, c.editedTo));
+                runSql(dbPath,
+                       QString("pragma writable_schema = on;"
+                               "update sqlite_master set sql = replace(sql, 'personId %1,', "
+                               "'personId %2,') where name = 'T';"
+                               "pragma writable_schema = off;"
+                               "create table Bump (x); drop table Bump;")
+                           .arg(c.declaration, c.editedTo));
 
             exports::PersonLookup sql(app->db(), "T", "personId = ? order by rowid limit 1");
             exports::PersonsById byId(app->db(), "T");

@@ -44,7 +44,8 @@ TEST_F(SegmentsExport, SkipsChromosomesThatAreNotAboveZero) {
 }
 
 TEST_F(SegmentsExport, AllRowsFilteredLeavesAHeaderOnlyFileAndNoCountLine) {
-    fill("insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome) values ('a', 'b', 0), ('c', 'd', 0)");
+    fill(
+        "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome) values ('a', 'b', 0), ('c', 'd', 0)");
     open();
     run("FTDNASegments");
     EXPECT_EQ(readFile("FTDNA_Segments.csv"), kHeader);
@@ -54,9 +55,8 @@ TEST_F(SegmentsExport, AllRowsFilteredLeavesAHeaderOnlyFileAndNoCountLine) {
 TEST_F(SegmentsExport, TwentyThreeAndMeNoticeComesEvenForAnEmptyTable) {
     open();
     run("andMeSegments");
-    EXPECT_EQ(logText, kNotice +
-                           "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n"
-                           "----------\n");
+    EXPECT_EQ(logText, kNotice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n"
+                                 "----------\n");
     EXPECT_TRUE(filesInOutput().isEmpty());
 }
 
@@ -65,9 +65,10 @@ TEST_F(SegmentsExport, AwkwardKeysAreQuotedAndInvalidBytesPassThrough) {
          "('Smith, J', 'say \"x\"', 1, 1.0), (CAST(X'41FF42' AS TEXT), 'line\nbreak', 2, 2.0)");
     open();
     run("GedMatchSegments");
-    EXPECT_EQ(readFile("GedMatch_Segments.csv"),
-              kHeader + "\"Smith, J\",\"say \"\"x\"\"\",1,0,0,1.0,0\n"
-                        "A\xff" "B,\"line\nbreak\",2,0,0,2.0,0\n");
+    EXPECT_EQ(readFile("GedMatch_Segments.csv"), kHeader +
+                                                     "\"Smith, J\",\"say \"\"x\"\"\",1,0,0,1.0,0\n"
+                                                     "A\xff"
+                                                     "B,\"line\nbreak\",2,0,0,2.0,0\n");
 }
 
 } // namespace

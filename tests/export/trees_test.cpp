@@ -652,10 +652,11 @@ TEST_F(TreesExport, ColumnsNamedLikeTheRowIdDoNotHideIt) {
     // Every name hidden and no alias (an "int" key is none): the command stops, naming why,
     // rather than take rows by a column of the table's own.
     const QByteArray earlier = readFile("FTDNA_Trees.csv");
-    fill("drop table KLIndividual; create table KLIndividual (rowid, _rowid_, oid, Id int primary "
-         "key, matchid varchar, personId varchar, given varchar, surname varchar, birthdate "
-         "varchar, deathdate varchar, birthplace varchar, deathplace varchar, fatherId varchar, "
-         "motherId varchar); insert into KLIndividual (Id, matchid, personId) values (1, 'K', 'B')");
+    fill(
+        "drop table KLIndividual; create table KLIndividual (rowid, _rowid_, oid, Id int primary "
+        "key, matchid varchar, personId varchar, given varchar, surname varchar, birthdate "
+        "varchar, deathdate varchar, birthplace varchar, deathplace varchar, fatherId varchar, "
+        "motherId varchar); insert into KLIndividual (Id, matchid, personId) values (1, 'K', 'B')");
     run("FTDNATrees");
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].contains("rowid, _rowid_ and oid")) << ui.messages[0].toStdString();

@@ -333,10 +333,11 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     // lines); the missing table is the one error.
     const QStringList said = tool.err.split('\n');
     ASSERT_EQ(said.size(), 3) << tool.err.toStdString();
-    EXPECT_EQ(said[0], "kinloom-extract: " + db +
-                           ": note: Read-only database: opened for reading only, not added: "
-                           "column GM_ICW.totalCM, index IDX_MH_Ancestors_PersonId, table KLTree, "
-                           "index IDX_KLIndividual_PersonId, index IDX_Ancestry_MatchProfile_matchGuid");
+    EXPECT_EQ(said[0],
+              "kinloom-extract: " + db +
+                  ": note: Read-only database: opened for reading only, not added: "
+                  "column GM_ICW.totalCM, index IDX_MH_Ancestors_PersonId, table KLTree, "
+                  "index IDX_KLIndividual_PersonId, index IDX_Ancestry_MatchProfile_matchGuid");
     EXPECT_TRUE(said[1].contains("no such table: KLTree")) << tool.err.toStdString();
     EXPECT_EQ(readBytes(outDir + "/GedMatch_Segments.csv"),
               "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n"

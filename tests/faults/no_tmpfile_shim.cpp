@@ -1,22 +1,22 @@
 // Loaded with LD_PRELOAD, makes the program meet a file system without anonymous temporary files
 // (FAT, network shares, many synchronised folders): every open with O_TMPFILE fails as it does
 // there, so the saving code falls back to a named temporary file beside the target.
-#include <dlfcn.h>
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/types.h>
 
 namespace {
-bool wantsAnonymousFile(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+bool wantsAnonymousFile(int flags) {
+    return (flags & O_TMPFILE) == O_TMPFILE;
+}
 
 mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) || wantsAnonymousFile(flags) ? va_arg(arguments, mode_t) : 0;
 }
 
-template <typename Function>
-Function next(const char* name) {
+template <typename Function> Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 } // namespace

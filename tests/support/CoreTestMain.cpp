@@ -2,7 +2,6 @@
 #include "db/PageCacheMemory.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <optional>
 #include <ostream>
@@ -12,7 +11,9 @@
 
 // GoogleTest prints QStrings readably.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace kinloom::testing {
@@ -28,11 +29,11 @@ public:
     void queueFolder(std::optional<QString> path) { folders_.push_back(std::move(path)); }
 
     // --- what was shown
-    QStringList messages;                 // every message, line breaks as shown
-    std::vector<Question> questions;      // every question asked
+    QStringList messages;            // every message, line breaks as shown
+    std::vector<Question> questions; // every question asked
     std::vector<OpenFileRequest> fileRequests;
     std::vector<FolderRequest> folderRequests;
-    std::vector<Cursor> cursors;          // every cursor change, in order
+    std::vector<Cursor> cursors; // every cursor change, in order
     QStringList titles;
     QStringList footers;
     int redraws = 0;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -28,9 +27,9 @@ void pointHomeAt(const QString& folder) {
 } // namespace
 
 TempHome::TempHome()
-    : dir_(QDir::tempPath() + QStringLiteral("/kinloom home é XXXXXX")),
-      oldHome_(qgetenv("HOME")), oldRuntime_(qgetenv("XDG_RUNTIME_DIR")),
-      oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldData_(qgetenv("XDG_DATA_HOME")) {
+    : dir_(QDir::tempPath() + QStringLiteral("/kinloom home é XXXXXX")), oldHome_(qgetenv("HOME")),
+      oldRuntime_(qgetenv("XDG_RUNTIME_DIR")), oldConfig_(qgetenv("XDG_CONFIG_HOME")),
+      oldData_(qgetenv("XDG_DATA_HOME")) {
     pointHomeAt(dir_.path());
 }
 
@@ -41,8 +40,12 @@ TempHome::~TempHome() {
     setOrUnset("XDG_DATA_HOME", oldData_);
 }
 
-QString TempHome::documents() const { return dir_.path() + QStringLiteral("/Documents"); }
-QString TempHome::appFolder() const { return documents() + QStringLiteral("/Strandwise"); }
+QString TempHome::documents() const {
+    return dir_.path() + QStringLiteral("/Documents");
+}
+QString TempHome::appFolder() const {
+    return documents() + QStringLiteral("/Strandwise");
+}
 QString TempHome::optionsFile() const {
     return appFolder() + QStringLiteral("/KinloomOptions.txt");
 }

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -21,7 +20,8 @@ Db open(const QString& path, bool create) {
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     Db db(raw);
-    if (rc != SQLITE_OK) throw std::runtime_error("cannot open test database: " + path.toStdString());
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot open test database: " + path.toStdString());
     return db;
 }
 
@@ -47,7 +47,9 @@ void createDatabase(const QString& path, const QString& sql) {
     if (QFileInfo(path).size() == 0) exec(db.get(), QStringLiteral("VACUUM"));
 }
 
-void runSql(const QString& path, const QString& sql) { exec(open(path, false).get(), sql); }
+void runSql(const QString& path, const QString& sql) {
+    exec(open(path, false).get(), sql);
+}
 
 QStringList queryRows(const QString& path, const QString& sql) {
     Db db = open(path, false);
@@ -62,8 +64,9 @@ QStringList queryRows(const QString& path, const QString& sql) {
             if (sqlite3_column_type(raw, i) == SQLITE_NULL)
                 cells << QStringLiteral("<null>");
             else
-                cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                                           sqlite3_column_bytes(raw, i));
+                cells << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                    sqlite3_column_bytes(raw, i));
         }
         rows << cells.join(QLatin1Char('|'));
     }

@@ -120,8 +120,8 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirTextsAndFonts) {
     EXPECT_EQ(os->toolTip(), QSysInfo::prettyProductName());
     EXPECT_LE(QFontMetrics(os->font()).horizontalAdvance(os->text()), os->contentsRect().width())
         << os->text().toStdString();
-    EXPECT_TRUE(QSysInfo::prettyProductName().startsWith(os->text().chopped(
-        os->text().endsWith(QChar(0x2026)) ? 1 : 0)))
+    EXPECT_TRUE(QSysInfo::prettyProductName().startsWith(
+        os->text().chopped(os->text().endsWith(QChar(0x2026)) ? 1 : 0)))
         << os->text().toStdString();
     EXPECT_TRUE(window.PageName()->font().bold());
     EXPECT_TRUE(window.PageName()->font().italic());
