@@ -2,7 +2,9 @@
 #include "app/Errors.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace kinloom::testing {
 namespace {
@@ -11,11 +13,13 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+#ifndef _WIN32
 unsigned modeOf(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
     return info.st_mode & 07777;
 }
+#endif
 
 TEST(OptionsFile, FirstStartWritesAnEmptyNameTheAppFolderAndAnEmptyOutputLine) {
     AppHarness h;
@@ -37,6 +41,7 @@ TEST(OptionsFile, FirstStartWritesAnEmptyNameTheAppFolderAndAnEmptyOutputLine) {
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
+#ifndef _WIN32 // permission bits and the umask are POSIX's
 TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
     const mode_t old = ::umask(0);
     {
@@ -49,6 +54,7 @@ TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
     }
     ::umask(old);
 }
+#endif
 
 TEST(OptionsFile, AFailingChmodOfACreatedItemIsReported) {
     AppHarness h;

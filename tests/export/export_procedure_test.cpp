@@ -1,9 +1,9 @@
 #include "ExportFixture.h"
+#include "RootUser.h"
 #include "app/Errors.h"
 #include "db/DatabaseError.h"
 
 #include <QProcess>
-#include <unistd.h>
 
 namespace kinloom::testing {
 namespace {
@@ -103,7 +103,7 @@ TEST_F(ExportProcedure, OutputThatCannotBeCreatedStopsTheCommandWithoutTouchingA
 
 // A real full disk: a small tmpfs mounted for the test. Needs root and permission to mount.
 TEST_F(ExportProcedure, FullDiskLeavesTheEarlierFileAndNoPartialFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    if (!runningAsRoot()) GTEST_SKIP() << "mounting a small tmpfs needs root";
     const QString mountPoint = home.makeFolder("small disk");
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) != 0)
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs";

@@ -45,7 +45,7 @@ protected:
     // A sample database as the program's own schema has it: the new table is not in it.
     QString olderDatabase(const QString& name) const {
         const QString path = home.makeFolder(QStringLiteral("db")) + QLatin1Char('/') + name;
-        sampledb::generate(QFile::encodeName(path).toStdString(), sampledb::Settings{});
+        sampledb::generate(std::filesystem::path(path.toStdU16String()), sampledb::Settings{});
         return path;
     }
     // The same with the new table and its rows.

@@ -1,5 +1,6 @@
 #include "FaultSupport.h"
 
+#include "RootUser.h"
 #include "SampleDb.h"
 #include "TestDatabase.h"
 #include "export/ExportCatalog.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kinloom::testing {
 
@@ -62,7 +62,7 @@ QStringList snapshot(const QString& folder) {
 
 std::unique_ptr<SmallDisk> SmallDisk::mount(const QString& folder, const QString& size,
                                             QString& whyNot) {
-    if (::geteuid() != 0) {
+    if (!runningAsRoot()) {
         whyNot = QStringLiteral("mounting a small tmpfs needs root");
         return nullptr;
     }
@@ -195,12 +195,13 @@ std::vector<std::vector<QByteArray>> expectWellFormedExport(const QString& path)
 // --- databases
 
 void writeSampleDatabase(const QString& path, int scale) {
-    sampledb::generate(QFile::encodeName(path).toStdString(), sampledb::Settings{scale, 20210101});
+    sampledb::generate(std::filesystem::path(path.toStdU16String()),
+                       sampledb::Settings{scale, 20210101});
 }
 
 QByteArray rowsDigest(const QString& path) {
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
     QCryptographicHash hash(QCryptographicHash::Md5); // finds changes, nothing more
     const QStringList tables = queryRows(

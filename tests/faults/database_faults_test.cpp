@@ -190,7 +190,7 @@ public:
 private:
     static bool canRead(const QString& db) {
         sqlite3* raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(db).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         const int rc =
             sqlite3_exec(raw, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         sqlite3_close_v2(raw);

@@ -3,6 +3,7 @@
 // file system without anonymous temporary files, an output folder that is a file, and a database
 // that can only be read.
 #include "FaultSupport.h"
+#include "RootUser.h"
 #include "TestDatabase.h"
 #include "db/Schema.h"
 #include "export/ProgramContext.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
-#include <unistd.h>
 
 namespace kinloom::testing {
 namespace {
@@ -304,7 +304,7 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     QString whyNot;
     std::unique_ptr<SmallDisk> disk;
     QString folder = home.makeFolder("read-only");
-    if (::geteuid() == 0) {
+    if (runningAsRoot()) {
         disk = SmallDisk::mount(folder, "4m", whyNot);
         if (!disk) GTEST_SKIP() << whyNot.toStdString();
     }

@@ -2,34 +2,41 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace kinloom::testing {
 
 namespace {
 void setOrUnset(const char* name, const QByteArray& value) {
     if (value.isNull())
-        ::unsetenv(name);
+        qunsetenv(name);
     else
-        ::setenv(name, value.constData(), 1);
+        qputenv(name, value);
 }
-// HOME and the XDG folders Qt consults, all inside the given folder.
+// HOME and the XDG folders Qt consults, all inside the given folder. Windows asks the registry
+// for the Documents folder instead: the Wine prefix the tests run in names it as
+// %KINLOOM_TEST_HOME%\Documents (see cmake/wine-run.sh.in), so the variable moves it.
 void pointHomeAt(const QString& folder) {
     const QByteArray home = QFile::encodeName(folder);
-    ::setenv("HOME", home.constData(), 1);
-    const QByteArray runtime = home + "/runtime";
-    ::mkdir(runtime.constData(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    qputenv("HOME", home);
+    QDir().mkpath(folder + QStringLiteral("/runtime"));
+    QFile::setPermissions(folder + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", home + "/runtime");
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+#ifdef _WIN32
+    qputenv("KINLOOM_TEST_HOME", QDir::toNativeSeparators(folder).toLocal8Bit());
+#endif
 }
 } // namespace
 
 TempHome::TempHome()
     : dir_(QDir::tempPath() + QStringLiteral("/kinloom home é XXXXXX")), oldHome_(qgetenv("HOME")),
       oldRuntime_(qgetenv("XDG_RUNTIME_DIR")), oldConfig_(qgetenv("XDG_CONFIG_HOME")),
-      oldData_(qgetenv("XDG_DATA_HOME")) {
+      oldData_(qgetenv("XDG_DATA_HOME")), oldTestHome_(qgetenv("KINLOOM_TEST_HOME")) {
     pointHomeAt(dir_.path());
 }
 
@@ -38,6 +45,7 @@ TempHome::~TempHome() {
     setOrUnset("XDG_RUNTIME_DIR", oldRuntime_);
     setOrUnset("XDG_CONFIG_HOME", oldConfig_);
     setOrUnset("XDG_DATA_HOME", oldData_);
+    setOrUnset("KINLOOM_TEST_HOME", oldTestHome_);
 }
 
 QString TempHome::documents() const {
@@ -59,7 +67,18 @@ QString TempHome::makeFolder(const QString& relative) const {
 void isolateTestProcess() {
     static QTemporaryDir processHome(QDir::tempPath() + QStringLiteral("/kinloom-test-XXXXXX"));
     pointHomeAt(processHome.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A platform whose Documents folder does not follow the temporary home would let tests write
+    // into the real one: stop before any test runs.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (QDir::cleanPath(documents) !=
+        QDir::cleanPath(processHome.path() + QStringLiteral("/Documents"))) {
+        std::fprintf(stderr,
+                     "The Documents folder (%s) does not follow the test's home folder; "
+                     "on Windows run the tests through the build's wine-run.\n",
+                     qPrintable(QDir::toNativeSeparators(documents)));
+        std::exit(2);
+    }
 }
 
 } // namespace kinloom::testing

@@ -6,8 +6,9 @@
 
 namespace kinloom::testing {
 
-// Gives the test a home folder of its own (Qt's Documents location follows HOME), so nothing
-// touches the real one. The previous environment comes back when the object goes away.
+// Gives the test a home folder of its own (Qt's Documents location follows HOME, or on Windows
+// the test prefix's KINLOOM_TEST_HOME), so nothing touches the real one. The previous environment
+// comes back when the object goes away.
 class TempHome {
 public:
     TempHome();
@@ -24,7 +25,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldRuntime_, oldConfig_, oldData_;
+    QByteArray oldHome_, oldRuntime_, oldConfig_, oldData_, oldTestHome_;
 };
 
 // Sets HOME, XDG_RUNTIME_DIR and the platform for a whole test program, before Qt starts, so

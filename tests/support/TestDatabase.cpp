@@ -18,7 +18,7 @@ using Db = std::unique_ptr<sqlite3, Closer>;
 Db open(const QString& path, bool create) {
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open test database: " + path.toStdString());

@@ -19,9 +19,12 @@ Database::Database(const std::filesystem::path& file) {
     sqlite3* raw = nullptr;
     // No connection mutex: the generator uses its connection from one thread only.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
+    // SQLite takes its file names in UTF-8 on every platform.
+    const std::u8string name = file.u8string();
+    const std::string utf8(name.begin(), name.end());
+    const int rc = sqlite3_open_v2(utf8.c_str(), &raw, flags, nullptr);
     db_.reset(raw);
-    if (rc != SQLITE_OK) fail(raw, "Cannot create " + file.string());
+    if (rc != SQLITE_OK) fail(raw, "Cannot create " + utf8);
 }
 
 void Database::exec(const std::string& sql) {
