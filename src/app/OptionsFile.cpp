@@ -39,8 +39,9 @@ void writeOptionsFile(const QString& path, const UserOptions& options, UserInter
     QSaveFile file(QDir::fromNativeSeparators(path));
     if (!file.open(QIODevice::WriteOnly))
         throw FileError("Cannot write the options file: " + file.errorString().toStdString());
-    const QString text = options.CurrentDatabase + nativeEol() + options.dbFolder + nativeEol() +
-                         options.OutputFolder + nativeEol();
+    // Read back with either end of line (QTextStream::readLine), written with the files' own.
+    const QString text = options.CurrentDatabase + QChar(kFileEol) + options.dbFolder +
+                         QChar(kFileEol) + options.OutputFolder + QChar(kFileEol);
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError("Cannot write the options file: " + file.errorString().toStdString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LineEnds.h"
+
 #include <QString>
 #include <functional>
 #include <map>
@@ -21,9 +23,6 @@ private:
     std::map<int, Subscriber> subscribers_;
     int nextId_ = 1;
 };
-
-// The platform's end of line: "\n" here, "\r\n" on Windows. Used by the log, messages and files.
-const QString& nativeEol();
 
 // The closing report of the status log: "<count> written" when count > 0, then the separator.
 void endOfExtract(StatusLog& log, qint64 count);

@@ -1,5 +1,7 @@
 #include "cli/ConsoleUserInterface.h"
 
+#include "cli/ConsoleText.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,7 +12,7 @@ void ConsoleUserInterface::print(const QString& text, MessageKind kind) {
     QString line;
     if (!database_.isEmpty() && (opening_ || kind == MessageKind::DatabaseError))
         line = QStringLiteral("kinloom-extract: ") + database_ + QStringLiteral(": ");
-    const QByteArray utf8 = (line + text).toUtf8() + '\n';
+    const QByteArray utf8 = consoleBytes(line + text) + '\n';
     if (write_) return write_(utf8);
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), errors_);
     std::fflush(errors_);

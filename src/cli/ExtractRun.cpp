@@ -4,6 +4,7 @@
 #include "app/ProgramVersion.h"
 #include "cli/CommandLine.h"
 #include "cli/ConcurrentExports.h"
+#include "cli/ConsoleText.h"
 #include "cli/ConsoleUserInterface.h"
 #include "cli/MadeFolder.h"
 #include "cli/ProgressDisplay.h"
@@ -23,7 +24,7 @@ namespace kinloom::cli {
 
 namespace {
 void printTo(std::FILE* stream, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = consoleBytes(text);
     std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stream);
     std::fflush(stream);
 }
@@ -146,7 +147,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
 
     // From here on the status log is the program's output, and what the run prints passes the
     // progress display.
-    log.subscribe([&display](const QString& text) { display.writeOut(text.toUtf8()); });
+    log.subscribe([&display](const QString& text) { display.writeOut(consoleBytes(text)); });
     ui.writeErrorsWith([&display](const QByteArray& bytes) { display.writeErr(bytes); });
     stopSignals.watch(&app.db());
     // The close-time upkeep runs on every connection that ran exports; it changes no export, so

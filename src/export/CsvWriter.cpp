@@ -1,7 +1,7 @@
 #include "export/CsvWriter.h"
 
 #include "app/Errors.h"
-#include "app/StatusLog.h"
+#include "app/LineEnds.h"
 #include "export/ByteScan.h"
 
 #include <QIODevice>
@@ -24,7 +24,7 @@ constexpr std::array<bool, 256> specialCharacters() {
 constexpr std::array<bool, 256> kSpecial = specialCharacters();
 
 const std::string& eolBytes() {
-    static const std::string eol = nativeEol().toStdString();
+    static const std::string eol(1, kFileEol);
     return eol;
 }
 } // namespace

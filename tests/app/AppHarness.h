@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineFeeds.h"
 #include "ScriptedUserInterface.h"
 #include "TempHome.h"
 #include "app/App.h"
@@ -31,7 +32,7 @@ public:
 // as text.
 struct AppHarness {
     explicit AppHarness(std::unique_ptr<Workplace> workplace = desktopWorkplace()) {
-        log.subscribe([this](const QString& text) { logText += text; });
+        log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
         app = std::make_unique<App>(ui, log, std::move(workplace));
     }
 

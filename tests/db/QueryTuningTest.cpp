@@ -21,6 +21,9 @@ long long pragma(Connection& db, const char* name) {
 
 // Bytes this process has handed to write calls so far (Linux), or -1 where that is not known.
 long long bytesWrittenByProcess() {
+#ifdef _WIN32
+    return -1; // a Windows program under Wine would read Wine's own counters there
+#endif
     std::ifstream io("/proc/self/io");
     std::string key;
     long long value = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineFeeds.h"
 #include "ScriptedUserInterface.h"
 #include "TempHome.h"
 #include "TestDatabase.h"
@@ -31,7 +32,7 @@ protected:
     void open() {
         app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir, dbPath));
         ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
-        log.subscribe([this](const QString& text) { logText += text; });
+        log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
     }
 
     void fill(const QString& sql) { runSql(dbPath, sql); }

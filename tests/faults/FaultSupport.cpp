@@ -1,5 +1,6 @@
 #include "FaultSupport.h"
 
+#include "LineFeeds.h"
 #include "RootUser.h"
 #include "SampleDb.h"
 #include "TestDatabase.h"
@@ -272,7 +273,7 @@ void FaultFixture::open(Front front) {
     app->useDatabase(dbPath);
     ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
     rowsAtOpen = rowsDigest(dbPath);
-    log.subscribe([this](const QString& text) { logText += text; });
+    log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
 }
 
 bool FaultFixture::run(const char* itemName) {

@@ -3,6 +3,7 @@
 // file system without anonymous temporary files, an output folder that is a file, and a database
 // that can only be read.
 #include "FaultSupport.h"
+#include "LineFeeds.h"
 #include "RootUser.h"
 #include "TestDatabase.h"
 #include "db/Schema.h"
@@ -350,7 +351,7 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     ScriptedUserInterface dialogs;
     StatusLog status;
     QString text;
-    status.subscribe([&](const QString& piece) { text += piece; });
+    status.subscribe([&](const QString& piece) { text += lineFeeds(piece); });
     App desktop(dialogs, status, commandLineWorkplace(outDir));
     desktop.options().OutputFolder = outDir;
     desktop.useDatabase(db);

@@ -1,6 +1,7 @@
 // A whole desktop run over a populated database: start-up, every export, quit. Only the schema
 // steps and the close-time statements may change the file, and no data row.
 #include "FaultSupport.h"
+#include "LineFeeds.h"
 #include "TestDatabase.h"
 #include "export/ExportCatalog.h"
 
@@ -23,7 +24,7 @@ TEST_F(WholeRun, StartEveryExportAndQuitChangeNoDataRow) {
     writeBytes(home.optionsFile(), ("Kinloom.db\n" + dbPath + "\n" + outDir + "\n").toUtf8());
 
     app = std::make_unique<App>(ui, log);
-    log.subscribe([this](const QString& text) { logText += text; });
+    log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
     ASSERT_TRUE(app->RunGuarded([&] { app->Event_Open(); }));
     ASSERT_TRUE(app->isConnected());
     EXPECT_EQ(runAll(), QStringList{});

@@ -1,5 +1,7 @@
 #include "ToolRun.h"
 
+#include "LineFeeds.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -17,8 +19,8 @@ ToolResult runTool(const QString& program, const QStringList& arguments,
         process.waitForFinished(5000);
     }
     return {finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            lineFeeds(QString::fromUtf8(process.readAllStandardOutput())),
+            lineFeeds(QString::fromUtf8(process.readAllStandardError()))};
 }
 
 } // namespace kinloom::testing
