@@ -170,6 +170,8 @@ private:
     bool closing_ = false;
     bool quitRequested_ = false;
     QString openFailure_;
+    // Set while the open runs the schema step: its failure is shown once the file is closed.
+    bool openingSchema_ = false;
 };
 
 namespace FileMethods {

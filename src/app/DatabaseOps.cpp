@@ -53,10 +53,19 @@ bool App::OpenDatabase() {
         // The schema step is the first to touch the file: it waits here while another program
         // holds the database.
         bool schemaReady = false;
-        ui_.whileDatabaseWorks(
-            db_, [&] { schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables(); });
+        {
+            struct Opening {
+                bool& flag;
+                explicit Opening(bool& f) : flag(f) { flag = true; }
+                ~Opening() { flag = false; }
+            } opening(openingSchema_);
+            ui_.whileDatabaseWorks(db_, [&] {
+                schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables();
+            });
+        }
         if (!schemaReady) {
             db_.close();
+            showMessage(ui_, openFailure_);
             return false;
         }
         connected_ = true;
@@ -87,7 +96,9 @@ void App::logOpenFailure() {
 
 void App::schemaFailed(const QString& message) {
     openFailure_ = message;
-    showMessage(ui_, message);
+    // While the database opens, the message waits until the file is closed: on Windows an open
+    // handle would keep the user from replacing the file while the message is on screen.
+    if (!openingSchema_) showMessage(ui_, message);
 }
 
 ExportPlace App::exportPlace() {
