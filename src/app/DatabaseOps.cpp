@@ -30,7 +30,7 @@ bool App::OpenDatabase() {
     if (!dbFile_ || !detail::itemExists(*dbFile_)) GetDBFileLocation();
 
     // Every way out that is not a success leaves no connection behind: exports then touch no file.
-    CloseDatabase();
+    closeDatabase();
     openFailure_.clear();
     try {
         const QFileInfo file(QDir::fromNativeSeparators(*dbFile_));
@@ -54,7 +54,7 @@ bool App::OpenDatabase() {
         // holds the database.
         bool schemaReady = false;
         ui_.whileDatabaseWorks(
-            db_, [&] { schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables(); });
+            db_, [&] { schemaReady = readOnly ? checkDatabaseTables() : CreateDatabaseTables(); });
         if (!schemaReady) {
             db_.close();
             return false;
@@ -72,10 +72,10 @@ bool App::OpenDatabase() {
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
-        CloseDatabase();
+        closeDatabase();
         ui_.setCursor(Cursor::PointingHand);
         showDatabaseError(ui_, QStringLiteral("OpenDatabase"), engineMessage(error));
-        Quit();
+        quit();
     }
 }
 
@@ -95,12 +95,12 @@ ExportPlace App::exportPlace() {
                        [this] { return GetOutputtFolder(); }};
 }
 
-void App::CloseDatabase() {
+void App::closeDatabase() {
     db_.close();
     connected_ = false;
 }
 
-void App::OpenAtStartup() {
+void App::openAtStartup() {
     while (!OpenDatabase()) {
         logOpenFailure();
         if (YesNoQuit(QStringLiteral("Database Open Issue"),
@@ -115,7 +115,7 @@ void App::OpenAtStartup() {
             logOpenFailure();
         } else {
             DeleteOptionsFile();
-            Quit();
+            quit();
         }
     }
     // The menus come with the first successful open, whichever attempt it was.

@@ -47,7 +47,7 @@ void App::LoadOptions() {
         readOptionsFile(optionsFilePath(), *options_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("Error loading KinloomOptions file"));
-        Quit();
+        quit();
     }
 }
 

@@ -14,7 +14,7 @@ QString native(const QString& path) {
 TEST(Folders, DocumentsBeingAFileEndsTheStartWithTheFolderMessage) {
     AppHarness h;
     writeBytes(h.home.documents(), "not a folder");
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
     EXPECT_TRUE(h.app->quitRequested());
 }
@@ -54,7 +54,7 @@ TEST(Folders, AnOutputFolderThatCannotBeSettledEndsTheApplication) {
     // The default folder made at start-up is gone too, and cannot be made again.
     ASSERT_TRUE(QDir(h.home.documents()).removeRecursively());
     writeBytes(h.home.documents(), "a file where Documents should be");
-    EXPECT_FALSE(app.RunGuarded([&] { app.GetOutputtFolder(); }));
+    EXPECT_EQ(app.runGuarded([&] { app.GetOutputtFolder(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
 }
 
@@ -74,7 +74,7 @@ TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
         EXPECT_EQ(app.GetOutputtFolder(), native(out));
         QDir(out).removeRecursively();
         EXPECT_THROW(app.GetOutputtFolder(), FileError);
-        EXPECT_FALSE(h.app->RunGuarded([&] { h.app->GetDefaultFolder(); }));
+        EXPECT_EQ(h.app->runGuarded([&] { h.app->GetDefaultFolder(); }), App::Ending::Quit);
         EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
         EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
     }
@@ -144,7 +144,7 @@ TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
     h.ui.queueFile(native(h.home.home() + QStringLiteral("/nowhere.db")));
-    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }));
+    EXPECT_EQ(app.runGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
     EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
 }

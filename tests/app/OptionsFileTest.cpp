@@ -20,7 +20,7 @@ unsigned modeOf(const QString& path) {
 TEST(OptionsFile, FirstStartWritesAnEmptyNameTheAppFolderAndAnEmptyOutputLine) {
     AppHarness h;
     h.ui.queueAnswer(Answer::Alternate); // "Quit" in the start question
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
 
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
     EXPECT_EQ(readBytes(h.home.optionsFile()),
@@ -52,7 +52,8 @@ TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
 
 TEST(OptionsFile, AFailingChmodOfACreatedItemIsReported) {
     AppHarness h;
-    FileMethods::ApplyCreatedPermissions(h.home.home() + QStringLiteral("/gone"), false);
+    FileMethods::applyCreatedPermissions(h.home.home() + QStringLiteral("/gone"),
+                                         CreatedKind::File);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Set file Permissions failed")});
 }
 
@@ -123,10 +124,11 @@ TEST(OptionsFile, AnOptionsFileThatCannotBeReadEndsTheApplication) {
     AppHarness h;
     QDir().mkpath(h.home.optionsFile()); // a folder in the file's place
     bool after = false;
-    EXPECT_FALSE(h.app->RunGuarded([&] {
+    EXPECT_EQ(h.app->runGuarded([&] {
         h.app->Event_Open();
         after = true;
-    }));
+    }),
+              App::Ending::Quit);
     EXPECT_FALSE(after);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Error loading KinloomOptions file")});
     EXPECT_TRUE(h.ui.questions.empty());
@@ -154,7 +156,7 @@ TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {
         App& app = h.initialized();
         const QByteArray line(length, 'p');
         writeBytes(h.home.optionsFile(), "a.db\n" + line + "\n/out\n");
-        const bool loaded = app.RunGuarded([&] { app.LoadOptions(); });
+        const bool loaded = app.runGuarded([&] { app.LoadOptions(); }) == App::Ending::Finished;
         if (length <= App::LongestOptionsLine) {
             EXPECT_TRUE(loaded);
             EXPECT_EQ(app.options().dbFolder.size(), length);
@@ -185,7 +187,7 @@ TEST(OptionsFile, DeleteRemovesTheFileAndANextStartAsksForTheDatabaseAgain) {
     app.DeleteOptionsFile(); // nothing there: nothing to do
 
     h.ui.queueAnswer(Answer::Alternate);
-    EXPECT_FALSE(app.RunGuarded([&] { app.Event_Open(); }));
+    EXPECT_EQ(app.runGuarded([&] { app.Event_Open(); }), App::Ending::Quit);
     ASSERT_EQ(h.ui.questions.size(), 1u);
     EXPECT_EQ(h.ui.questions[0].title, QStringLiteral("Kinloom Database"));
 }

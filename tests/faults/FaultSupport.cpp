@@ -277,12 +277,13 @@ void FaultFixture::open(Front front) {
 bool FaultFixture::run(const char* itemName) {
     const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
     if (!command) throw std::invalid_argument(itemName);
-    return app->RunGuarded([&] { exports::runExport(app->exportPlace(), *command); });
+    return app->runGuarded([&] { exports::runExport(app->exportPlace(), *command); }) ==
+           App::Ending::Finished;
 }
 
 void FaultFixture::TearDown() {
     if (!rowsAtOpen.isEmpty()) {
-        if (app) app->MainWindowClosing(); // the close-time statements are part of every run
+        if (app) app->mainWindowClosing(); // the close-time statements are part of every run
         EXPECT_EQ(rowsDigest(dbPath), rowsAtOpen) << "a data row of the database changed";
     }
     if (qEnvironmentVariableIsEmpty("KINLOOM_SHOW_FAULTS")) return;

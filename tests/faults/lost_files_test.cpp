@@ -87,8 +87,8 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         ASSERT_TRUE(desktop.OpenDatabase());
         const exports::ExportCommand* command = exports::findExport(c.item);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(
-            desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
+        EXPECT_EQ(desktop.runGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }),
+                  App::Ending::Finished);
         EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('|').toStdString();
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
         EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
@@ -355,7 +355,7 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     desktop.options().OutputFolder = outDir;
     desktop.useDatabase(db);
     ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
-    desktop.MainWindowClosing();
+    desktop.mainWindowClosing();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
     EXPECT_EQ(text.count("Read-only database"), 1);
     EXPECT_TRUE(text.contains(
