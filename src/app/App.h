@@ -57,14 +57,13 @@ public:
     ExportPlace exportPlace();
 
     // --- what the application owns, lent for reading and for the commands that change it
-    // The options record; throws std::logic_error before the start-up sequence made it.
-    UserOptions& options();
+    // The options record, for reading; throws std::logic_error before the start-up sequence made
+    // it. It changes only through the operations below and the options operations.
+    const UserOptions& options() const;
     bool hasOptions() const { return options_ != nullptr; }
     Connection& db() { return db_; }
     // The database file OpenDatabase connects to (native path); nothing while none is chosen.
     const std::optional<QString>& dbFile() const { return dbFile_; }
-    // Names the file the next OpenDatabase connects to, for a caller that already knows it.
-    void useDatabase(const QString& nativePath) { dbFile_ = nativePath; }
     // Asks for a database with the open-file dialog (AskUser without its first question); the
     // chosen file is the one the next OpenDatabase connects to.
     void chooseDatabase() { dbFile_ = AskUser(FirstQuestion::Skip); }
@@ -154,6 +153,7 @@ public:
     QString readOnlyReport();
 
 private:
+    UserOptions& record(); // the options record, to change; throws as options() does
     Ending guardedFailure(const QString& message);
     // A schema step failed: its message is shown and kept as the reason of the failed open.
     void schemaFailed(const QString& message);

@@ -43,7 +43,12 @@ App& App::instance() {
     return *instances.back();
 }
 
-UserOptions& App::options() {
+const UserOptions& App::options() const {
+    if (!options_) throw std::logic_error("The options are not loaded yet");
+    return *options_;
+}
+
+UserOptions& App::record() {
     if (!options_) throw std::logic_error("The options are not loaded yet");
     return *options_;
 }

@@ -92,17 +92,21 @@ TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing)
 TEST(OptionsFile, SaveThenLoadRoundTripsPathsWithBlanksAndNonAsciiLetters) {
     AppHarness h;
     App& app = h.initialized();
-    app.options().CurrentDatabase = QStringLiteral("Kïnloom ü.db");
-    app.options().dbFolder = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
-    app.options().OutputFolder = h.home.home() + QStringLiteral("/Ausgabe ß");
+    const QString db = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
+    writeBytes(db, "");
+    h.choose(db);
+    app.useOutputFolder(h.home.home() + QStringLiteral("/Ausgabe ß"));
     app.SaveOptions();
     const UserOptions saved = app.options();
+    EXPECT_EQ(saved.CurrentDatabase, QStringLiteral("Kïnloom ü.db"));
 
-    app.options() = UserOptions();
-    app.LoadOptions();
-    EXPECT_EQ(app.options().CurrentDatabase, saved.CurrentDatabase);
-    EXPECT_EQ(app.options().dbFolder, saved.dbFolder);
-    EXPECT_EQ(app.options().OutputFolder, saved.OutputFolder);
+    // The next start reads the record back.
+    App next(h.ui, h.log);
+    next.InitializeApp();
+    next.LoadOptions();
+    EXPECT_EQ(next.options().CurrentDatabase, saved.CurrentDatabase);
+    EXPECT_EQ(next.options().dbFolder, saved.dbFolder);
+    EXPECT_EQ(next.options().OutputFolder, saved.OutputFolder);
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -113,8 +117,9 @@ TEST(OptionsFile, CreateLeavesAnExistingFileAloneAndLoadWithoutFileKeepsTheRecor
     app.CreateOptionsFile();
     EXPECT_EQ(readBytes(h.home.optionsFile()), QByteArray("mine.db\n/x/mine.db\n/out\n"));
 
+    writeBytes(h.home.optionsFile(), "kept.db\n/x/kept.db\n\n");
+    app.LoadOptions();
     QFile::remove(h.home.optionsFile());
-    app.options().CurrentDatabase = QStringLiteral("kept.db");
     app.LoadOptions();
     EXPECT_EQ(app.options().CurrentDatabase, QStringLiteral("kept.db"));
     EXPECT_TRUE(h.ui.messages.isEmpty());

@@ -169,7 +169,7 @@ TEST(Startup, AFileThatVanishedIsAskedForAgainAndNeverCreated) {
     const QString db = native(h.databasePath());
     createDatabase(db);
     App& app = h.initialized();
-    app.useDatabase(db);
+    h.choose(db);
     QFile::remove(db);
     h.ui.queueAnswer(Answer::Alternate);
     EXPECT_EQ(app.runGuarded([&] { app.OpenDatabase(); }), App::Ending::Quit);
@@ -186,8 +186,7 @@ TEST(Startup, ADatabaseErrorAfterConnectingIsReportedAndEndsTheApplication) {
         if (text.startsWith(QStringLiteral("Output to: ")))
             throw DatabaseError(10, "disk I/O error");
     });
-    h.initialized();
-    h.app->useDatabase(db);
+    h.choose(db);
     EXPECT_EQ(h.app->runGuarded([&] { h.app->OpenDatabase(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages,
               QStringList{QStringLiteral("OpenDatabase Database Error: disk I/O error")});

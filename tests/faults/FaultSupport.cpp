@@ -259,16 +259,18 @@ ToolResult extract(const QStringList& arguments, const std::function<void(QProce
 
 void FaultFixture::open(Front front) {
     if (front == Front::Desktop) {
+        // As the window's user sets it up: the output folder, then the database, chosen with the
+        // File menu's commands.
         app = std::make_unique<App>(ui, log);
         app->InitializeApp();
+        app->useOutputFolder(outDir);
+        ui.queueFile(dbPath);
+        app->chooseDatabase();
     } else {
-        // As the command-line tool sets itself up: no options file, the output folder fixed.
-        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir));
+        // As the command-line tool sets itself up: no options file, the output folder and the
+        // database named.
+        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir, dbPath));
     }
-    app->options().OutputFolder = outDir;
-    app->options().CurrentDatabase = QFileInfo(dbPath).fileName();
-    app->options().dbFolder = dbPath;
-    app->useDatabase(dbPath);
     ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
     rowsAtOpen = rowsDigest(dbPath);
     log.subscribe([this](const QString& text) { logText += text; });

@@ -81,9 +81,7 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         // the command ends normally.
         ScriptedUserInterface dialogs;
         StatusLog status;
-        App desktop(dialogs, status, commandLineWorkplace(out));
-        desktop.options().OutputFolder = out;
-        desktop.useDatabase(db);
+        App desktop(dialogs, status, commandLineWorkplace(out, db));
         ASSERT_TRUE(desktop.OpenDatabase());
         const exports::ExportCommand* command = exports::findExport(c.item);
         ASSERT_NE(command, nullptr);
@@ -127,7 +125,8 @@ TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
 
     const QString junk = home.makeFolder("junk") + "/not a database.db";
     writeBytes(junk, QByteArray(4096, 'x'));
-    app->useDatabase(junk);
+    ui.queueFile(junk);
+    app->chooseDatabase();
     EXPECT_FALSE(app->OpenDatabase());
     EXPECT_FALSE(app->isConnected());
     logText.clear();
@@ -351,9 +350,7 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     StatusLog status;
     QString text;
     status.subscribe([&](const QString& piece) { text += piece; });
-    App desktop(dialogs, status, commandLineWorkplace(outDir));
-    desktop.options().OutputFolder = outDir;
-    desktop.useDatabase(db);
+    App desktop(dialogs, status, commandLineWorkplace(outDir, db));
     ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
     desktop.mainWindowClosing();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
