@@ -2,13 +2,61 @@
 # Times two builds of kinloom-extract against each other, export by export, on one database:
 # a warm-up run of each that also checks that both write the same bytes, then alternating
 # rounds (hyperfine, one run of each command per round, the order swapped every round). Prints
-# per export the old and the new mean, the ratio new/old, the spread of the per-round ratios and
-# each side's relative standard deviation, and the load average before each round.
+# per export the old and the new mean, the ratio new/old, the spread of the per-round ratios
+# (min-max, and a 95 % confidence interval of their mean), each side's relative standard
+# deviation, the CPU-time (user + system) ratio, and the load average before the rounds.
 #   bench/compare-builds.sh OLD_TOOL NEW_TOOL [--db DB] [--runs N] [--out DIR] [--only A,B]
+#   bench/compare-builds.sh --summarize RUN_DIR      (the table of an earlier run again)
 # The export names come from NEW_TOOL --help (OLD_TOOL must list the same); "all" at the end
 # times a run of every export in one call. See README.md, "Comparing two builds".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+summarize() { # RUN_DIR
+python3 - "$1" <<'PY'
+import json, math, statistics, sys
+from pathlib import Path
+run = Path(sys.argv[1])
+rows = [line.split() for line in (run / "rounds.txt").read_text().splitlines()]
+names = list(dict.fromkeys(r[0] for r in rows))
+# Two-sided 95 % quantiles of Student's t for 1-30 degrees of freedom; 1.96 beyond.
+T95 = [12.71, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228, 2.201, 2.179, 2.160,
+       2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064, 2.060, 2.056,
+       2.052, 2.048, 2.045, 2.042]
+def interval(xs):  # 95 % confidence interval of the mean of xs
+    m = statistics.mean(xs)
+    if len(xs) < 2:
+        return m, m
+    half = (T95[len(xs) - 2] if len(xs) - 1 <= len(T95) else 1.96) * statistics.stdev(xs) / math.sqrt(len(xs))
+    return m - half, m + half
+rsd = lambda xs: statistics.stdev(xs) / statistics.mean(xs) if len(xs) > 1 else 0.0
+print("| export | old mean s | new mean s | new/old | per-round new/old min-max (median) "
+      "| 95% CI of the per-round mean | old rsd | new rsd | cpu new/old (95% CI per round) | verdict |")
+print("|---|---:|---:|---:|---|---|---:|---:|---|---|")
+loads = []
+for name in names:
+    old, new, oldCpu, newCpu = [], [], [], []
+    for r in (r for r in rows if r[0] == name):
+        loads.append(float(r[2]))
+        data = {x["command"]: x for x in json.loads((run / "json" / f"{name}-{r[1]}.json").read_text())["results"]}
+        old.append(data["old"]["mean"]); new.append(data["new"]["mean"])
+        oldCpu.append(data["old"]["user"] + data["old"]["system"])
+        newCpu.append(data["new"]["user"] + data["new"]["system"])
+    ratios = [n / o for n, o in zip(new, old)]
+    cpuRatios = [n / o for n, o in zip(newCpu, oldCpu)]
+    low, high = interval(ratios)
+    cpuLow, cpuHigh = interval(cpuRatios)
+    om, nm = statistics.mean(old), statistics.mean(new)
+    # Beyond the spread: every round says so; "(CI)": the interval of the mean says so.
+    verdict = ("slower" if min(ratios) > 1 else "faster" if max(ratios) < 1 else
+               "slower (CI)" if low > 1 else "faster (CI)" if high < 1 else "same within spread")
+    print(f"| {name} | {om:.3f} | {nm:.3f} | **{nm / om:.3f}** | {min(ratios):.3f}-{max(ratios):.3f} "
+          f"({statistics.median(ratios):.3f}) | {low:.3f}-{high:.3f} | {rsd(old):.1%} | {rsd(new):.1%} | "
+          f"{sum(newCpu) / sum(oldCpu):.3f} ({cpuLow:.3f}-{cpuHigh:.3f}) | {verdict} |")
+print(f"\nload average (1 min) before the rounds: {min(loads):.2f}-{max(loads):.2f}")
+PY
+}
+
+if [ "${1:-}" = --summarize ]; then summarize "$2"; exit; fi
 old=""; new=""; db=""; runs=5; out=bench/out/builds; only=""
 while [ $# -gt 0 ]; do
   case $1 in
@@ -78,31 +126,4 @@ for name in "${exports[@]}"; do
   rm -rf "$run/old/$name" "$run/new/$name"
 done
 
-python3 - "$run" <<'PY' | tee "$run/summary.md"
-import json, statistics, sys
-from pathlib import Path
-run = Path(sys.argv[1])
-rows = [line.split() for line in (run / "rounds.txt").read_text().splitlines()]
-names = list(dict.fromkeys(r[0] for r in rows))
-print("| export | old mean s | new mean s | new/old | per-round new/old min-max (median) "
-      "| old rsd | new rsd | cpu new/old | verdict |")
-print("|---|---:|---:|---:|---|---:|---:|---:|---|")
-loads = []
-for name in names:
-    old, new, oldCpu, newCpu = [], [], [], []
-    for r in (r for r in rows if r[0] == name):
-        loads.append(float(r[2]))
-        data = {x["command"]: x for x in json.loads((run / "json" / f"{name}-{r[1]}.json").read_text())["results"]}
-        old.append(data["old"]["mean"]); new.append(data["new"]["mean"])
-        oldCpu.append(data["old"]["user"] + data["old"]["system"])
-        newCpu.append(data["new"]["user"] + data["new"]["system"])
-    ratios = [n / o for n, o in zip(new, old)]
-    om, nm = statistics.mean(old), statistics.mean(new)
-    rsd = lambda xs: statistics.stdev(xs) / statistics.mean(xs) if len(xs) > 1 else 0.0
-    # Slower (or faster) beyond the spread: every round says so.
-    verdict = ("slower" if min(ratios) > 1 else "faster" if max(ratios) < 1 else "same within spread")
-    print(f"| {name} | {om:.3f} | {nm:.3f} | **{nm / om:.3f}** | {min(ratios):.3f}-{max(ratios):.3f} "
-          f"({statistics.median(ratios):.3f}) | {rsd(old):.1%} | {rsd(new):.1%} | "
-          f"{sum(newCpu) / sum(oldCpu):.3f} | {verdict} |")
-print(f"\nload average (1 min) before the rounds: {min(loads):.2f}-{max(loads):.2f}")
-PY
+summarize "$run" | tee "$run/summary.md"
