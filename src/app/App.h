@@ -58,7 +58,7 @@ public:
 
     // --- what the application owns, lent for reading and for the commands that change it
     // The options record, for reading; throws std::logic_error before the start-up sequence made
-    // it. It changes only through the operations below and the options operations.
+    // it. Only App's own operations change it (the choices below, LoadOptions, AskUser, ...).
     const UserOptions& options() const;
     bool hasOptions() const { return options_ != nullptr; }
     Connection& db() { return db_; }
