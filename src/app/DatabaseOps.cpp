@@ -30,7 +30,7 @@ bool App::OpenDatabase() {
     if (!dbFile_ || !detail::itemExists(*dbFile_)) GetDBFileLocation();
 
     // Every way out that is not a success leaves no connection behind: exports then touch no file.
-    CloseDatabase();
+    closeDatabase();
     openFailure_.clear();
     try {
         const QFileInfo file(QDir::fromNativeSeparators(*dbFile_));
@@ -60,7 +60,7 @@ bool App::OpenDatabase() {
                 ~Opening() { flag = false; }
             } opening(openingSchema_);
             ui_.whileDatabaseWorks(db_, [&] {
-                schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables();
+                schemaReady = readOnly ? checkDatabaseTables() : CreateDatabaseTables();
             });
         }
         if (!schemaReady) {
@@ -81,10 +81,10 @@ bool App::OpenDatabase() {
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
-        CloseDatabase();
+        closeDatabase();
         ui_.setCursor(Cursor::PointingHand);
         showDatabaseError(ui_, QStringLiteral("OpenDatabase"), engineMessage(error));
-        Quit();
+        quit();
     }
 }
 
@@ -106,12 +106,12 @@ ExportPlace App::exportPlace() {
                        [this] { return GetOutputtFolder(); }};
 }
 
-void App::CloseDatabase() {
+void App::closeDatabase() {
     db_.close();
     connected_ = false;
 }
 
-void App::OpenAtStartup() {
+void App::openAtStartup() {
     while (!OpenDatabase()) {
         logOpenFailure();
         if (YesNoQuit(QStringLiteral("Database Open Issue"),
@@ -126,7 +126,7 @@ void App::OpenAtStartup() {
             logOpenFailure();
         } else {
             DeleteOptionsFile();
-            Quit();
+            quit();
         }
     }
     // The menus come with the first successful open, whichever attempt it was.

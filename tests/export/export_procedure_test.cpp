@@ -58,7 +58,7 @@ TEST_F(ExportProcedure, SecondRunReplacesTheFileWhole) {
 TEST_F(ExportProcedure, DatabaseThatIsNotOpenBehavesAsAnEmptyTable) {
     fill("insert into MH_Chromo (guid1, guid2, chromosome) values ('a', 'b', 1)");
     open();
-    app->CloseDatabase();
+    app->closeDatabase();
     run("MyHeritageSegments");
     EXPECT_EQ(logText,
               "Writing to MyHeritage_Segments.csv \nNo MyHeritage Segments found\n----------\n");
@@ -73,7 +73,7 @@ TEST_F(ExportProcedure, MissingColumnStopsTheCommandWithoutAFileAndKeepsTheOlder
     ASSERT_TRUE(writeFile(filePath("MyHeritage_Segments.csv"), "earlier\n"));
     // At the command boundary too: the command ends normally, never through the handler of last
     // resort.
-    EXPECT_TRUE(app->RunGuarded([&] { run("MyHeritageSegments"); }));
+    EXPECT_EQ(app->runGuarded([&] { run("MyHeritageSegments"); }), App::Ending::Finished);
     EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(ui.messages,
               QStringList{"App.GetData Database Error: The query has no column named guid2"});
@@ -123,7 +123,7 @@ TEST_F(ExportProcedure, FullDiskLeavesTheEarlierFileAndNoPartialFile) {
     open();
     ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n"));
 
-    EXPECT_TRUE(app->RunGuarded([&] { run("FTDNASegments"); }));
+    EXPECT_EQ(app->runGuarded([&] { run("FTDNASegments"); }), App::Ending::Finished);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.last().contains("FTDNA_Segments.csv"));
     EXPECT_FALSE(app->quitRequested());

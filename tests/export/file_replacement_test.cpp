@@ -168,7 +168,8 @@ TEST_F(FileReplacement, ALinkAtAnExportsNameIsReplacedAndWhatItPointsToIsNeverWr
     // A new file gets the rights of a created file, not those of the link.
     // (The "user" bits say what this process may do, not the file's rights.)
     const QFileDevice::Permissions rights = QFile::permissions(filePath("FTDNA_Segments_2.csv"));
-    EXPECT_EQ(rights & ~QFileDevice::Permissions(0x0700), FileMethods::createdRights(false));
+    EXPECT_EQ(rights & ~QFileDevice::Permissions(0x0700),
+              FileMethods::createdRights(CreatedKind::File));
 }
 
 TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {
