@@ -71,7 +71,8 @@ bool fileOrLink(const QString& path) {
 }
 
 [[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
-    throw FileError((QLatin1String(what) + QLatin1Char(' ') + path + QStringLiteral(": ") + reason)
+    throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
+                     QStringLiteral(": ") + reason)
                         .toStdString());
 }
 

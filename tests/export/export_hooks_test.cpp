@@ -4,6 +4,7 @@
 #include "export/ExportFile.h"
 #include "export/ExportRun.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <new>
@@ -199,8 +200,10 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         EXPECT_EQ(app->runGuarded([&] { exports::runExport(context, command, plan); }),
                   App::Ending::Finished);
         EXPECT_FALSE(app->quitRequested());
-        EXPECT_EQ(ui.messages, QStringList{"Could not write " + filePath("FTDNA_Segments.csv") +
-                                           ": the program ran out of memory"});
+        EXPECT_EQ(ui.messages,
+                  QStringList{"Could not write " +
+                              QDir::toNativeSeparators(filePath("FTDNA_Segments.csv")) +
+                              ": the program ran out of memory"});
         EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n"
                            "----------\n");
         EXPECT_EQ(filesInOutput(), earlier);

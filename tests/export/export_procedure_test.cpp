@@ -50,9 +50,11 @@ TEST_F(ExportProcedure, SecondRunReplacesTheFileWhole) {
     run("GedMatchSegments");
     EXPECT_EQ(readFile("GedMatch_Segments.csv"), kSegmentHeader + "A2,K2,2,4,5,20.0,6\n");
     EXPECT_EQ(filesInOutput(), QStringList{"GedMatch_Segments.csv"});
+#ifndef _WIN32 // Windows files have no group or other rights
     EXPECT_EQ(QFileInfo(filePath("GedMatch_Segments.csv")).permissions() & 0x7777,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                   QFile::ReadGroup | QFile::ReadOther);
+#endif
 }
 
 TEST_F(ExportProcedure, DatabaseThatIsNotOpenBehavesAsAnEmptyTable) {
