@@ -14,6 +14,10 @@ if(EXISTS ${KINLOOM_QT_PREFIX}/../LICENSES)
 endif()
 
 set(CPACK_GENERATOR NSIS)
+# A 64-bit installer for 64-bit programs: it needs no 32-bit layer of Windows and installs into
+# the 64-bit "Program Files".
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_PACKAGE_NAME "Kinloom DB Extract")
 set(CPACK_PACKAGE_VENDOR "Kinloom DB Extract developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
