@@ -3,6 +3,7 @@
 # Wine, compared byte for byte: in turn, with four jobs, and in parts. The status log the tools
 # print must be the same text, with the platform's own end of line (CR LF on Windows).
 # Usage: compare-windows-exports.sh WINDOWS_BUILD_FOLDER [SCALE]
+# KINLOOM_COMPARE_MODES="turn jobs parts" (the default) chooses the runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/packages.sh
@@ -21,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 build/release/tools/kinloom-sample-db --out "$work/sample.db" --scale "$scale" >/dev/null
 
 failed=0
-for mode in turn jobs parts; do
+for mode in ${KINLOOM_COMPARE_MODES:-turn jobs parts}; do
   case $mode in
     turn) args=(--jobs 1) ;;
     jobs) args=(--jobs 4) ;;
