@@ -1,4 +1,5 @@
 #include "ScriptedUserInterface.h" // prints QStrings in failures
+#include "SystemWords.h"
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "ToolRun.h"
@@ -105,7 +106,7 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
         // A missing database is named as given, with the system's reason, as GNU tools do.
         {{"--db", "nosuch.db", "--out", deeper},
          2,
-         "kinloom-extract: nosuch.db: No such file or directory\n"},
+         "kinloom-extract: nosuch.db: " + noSuchFile() + "\n"},
         {{"--db", home.home(), "--out", deeper},
          2,
          "kinloom-extract: " + home.home() + ": Is a directory\n"},

@@ -62,6 +62,9 @@ TEST(Locking, TheCloseTimeUpkeepCanBeToldAsANoteInsteadOfAnError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.world));
+#ifdef _WIN32
+        if (c.world == World::FileDeleted) continue; // Windows deletes no file that is open
+#endif
         AppHarness h;
         const QString db = h.databasePath();
         createDatabase(db, "create table KLTree (Id integer primary key, name varchar);"

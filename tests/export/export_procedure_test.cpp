@@ -95,7 +95,8 @@ TEST_F(ExportProcedure, OutputThatCannotBeCreatedStopsTheCommandWithoutTouchingA
     ASSERT_TRUE(writeFile(notAFolder, "keep me"));
     run("GedMatchSegments");
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.front(), "The output folder does not exist: " + notAFolder);
+    EXPECT_EQ(ui.messages.front(),
+              "The output folder does not exist: " + QDir::toNativeSeparators(notAFolder));
     EXPECT_EQ(logText, "Writing to GedMatch_Segments.csv \nGedMatch_Segments.csv not written\n"
                        "----------\n");
     QFile file(notAFolder);

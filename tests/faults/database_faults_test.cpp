@@ -1,5 +1,6 @@
 // Faults of the database file: deleted, garbage, truncated, locked by another process.
 #include "FaultSupport.h"
+#include "SystemWords.h"
 #include "TestDatabase.h"
 #include "export/ExportCatalog.h"
 
@@ -48,7 +49,7 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
         int toolExit;
         QString toolError;
     } cases[] = {
-        {"deleted", std::nullopt, {}, kStartQuestion, 2, "Kinloom.db: No such file or directory"},
+        {"deleted", std::nullopt, {}, kStartQuestion, 2, "Kinloom.db: " + noSuchFile()},
         {"garbage",
          garbage(64 * 1024),
          {"file is not a database"},
@@ -106,6 +107,9 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
 // The file is unlinked while the program has it open. The open connection still reads it, so the
 // exports run; the file must not come back, and nothing may be written beside it.
 TEST_F(DatabaseFaults, DeletedWhileOpenIsNeverRecreated) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows deletes no file that a program holds open";
+#endif
     writeSampleDatabase(dbPath);
     open(Front::Desktop);
     ASSERT_TRUE(QFile::remove(dbPath));
