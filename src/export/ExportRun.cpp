@@ -10,6 +10,7 @@
 #include "export/PartFiles.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <new>
 #include <optional>
 #include <string>
@@ -62,7 +63,8 @@ public:
             stop(QString::fromUtf8(error.what()));
         } catch (const std::bad_alloc&) {
             stop(QStringLiteral("Could not write %1: the program ran out of memory")
-                     .arg(target_.isEmpty() ? command_.fileName() : target_));
+                     .arg(target_.isEmpty() ? command_.fileName()
+                                            : QDir::toNativeSeparators(target_)));
         }
     }
 

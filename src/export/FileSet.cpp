@@ -70,8 +70,10 @@ bool fileOrLink(const QString& path) {
     return info.isSymLink() || info.isFile();
 }
 
+// The path is named as the system names it (backslashes on Windows), as the user knows it.
 [[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
-    throw FileError((QLatin1String(what) + QLatin1Char(' ') + path + QStringLiteral(": ") + reason)
+    throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
+                     QStringLiteral(": ") + reason)
                         .toStdString());
 }
 

@@ -91,9 +91,9 @@ void StagedFile::removeStale(const QString& target) {
 }
 
 void StagedFile::fail(const char* what, const QString& reason) const {
-    throw FileError(
-        (QLatin1String(what) + QLatin1Char(' ') + target_ + QStringLiteral(": ") + reason)
-            .toStdString());
+    throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(target_) +
+                     QStringLiteral(": ") + reason)
+                        .toStdString());
 }
 
 } // namespace kinloom::exports

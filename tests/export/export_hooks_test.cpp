@@ -198,8 +198,10 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         context.splitLines = split;
         EXPECT_TRUE(app->RunGuarded([&] { exports::runExport(context, command, plan); }));
         EXPECT_FALSE(app->quitRequested());
-        EXPECT_EQ(ui.messages, QStringList{"Could not write " + filePath("FTDNA_Segments.csv") +
-                                           ": the program ran out of memory"});
+        EXPECT_EQ(ui.messages,
+                  QStringList{"Could not write " +
+                              QDir::toNativeSeparators(filePath("FTDNA_Segments.csv")) +
+                              ": the program ran out of memory"});
         EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n"
                            "----------\n");
         EXPECT_EQ(filesInOutput(), earlier);
