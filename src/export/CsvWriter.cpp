@@ -5,7 +5,6 @@
 #include "export/ByteScan.h"
 
 #include <QDir>
-#include <QDir>
 #include <QIODevice>
 #include <array>
 #include <charconv>
