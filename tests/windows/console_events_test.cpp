@@ -51,6 +51,13 @@ TEST_F(ConsoleEvents, StopTheRunDropTheUnfinishedFileAndKeepTheEarlierOne) {
          {"--jobs", "1", "--split-lines", "100000"},
          {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv"},
          -1},
+        // Exports on threads of their own, each on a connection of its own.
+        {"c",
+         {"--jobs", "2", "--split-lines", "100000"},
+         {"FTDNA_Segments_1.csv", "FTDNA_Segments_2.csv"},
+         130},
+        {"break", {"--jobs", "2"}, {"FTDNA_Segments.csv"}, 143},
+        {"close", {"--jobs", "2"}, {"FTDNA_Segments.csv"}, -1},
     };
     int run = 0;
     for (const auto& c : cases) {
