@@ -145,19 +145,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
+    const auto writeOptionsFile = [](const QByteArray& content) {
         QFile file(QDir::fromNativeSeparators(harness->optionsFile));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size())
+            file.write(content) != content.size())
             std::abort(); // the harness itself failed, not the reader
-    }
+    };
 
+    // The record holds known values before the input is read: a line the input lacks keeps its.
     App& app = harness->app;
     const QString kept[] = {QStringLiteral("kept database"), QStringLiteral("/kept/folder.db"),
                             QStringLiteral("/kept/output")};
-    app.options().CurrentDatabase = kept[0];
-    app.options().dbFolder = kept[1];
-    app.options().OutputFolder = kept[2];
+    writeOptionsFile(
+        (kept[0] + QLatin1Char('\n') + kept[1] + QLatin1Char('\n') + kept[2] + QLatin1Char('\n'))
+            .toUtf8());
+    app.LoadOptions();
+    FUZZ_CHECK(app.options().CurrentDatabase == kept[0] && app.options().OutputFolder == kept[2]);
+    writeOptionsFile(bytes);
     harness->ui.messages.clear();
 
     bool quit = false;

@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double refReal = sqlite3_column_double(ref, 0);
 
     // Columns: found ignoring ASCII case; the first of two equal names; a missing name throws.
-    FUZZ_CHECK(!rows->AfterLastRow());
+    FUZZ_CHECK(!rows->afterLastRow());
     const int column = rows->column(name);
     FUZZ_CHECK(column == 0);
     FUZZ_CHECK(rows->column(asciiUpper(name)) == 0);
@@ -207,9 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rows->int64(2) == refInt && sameDouble(rows->real(2), refReal));
     FUZZ_CHECK(rows->bytes(2) == rendered);
     FUZZ_CHECK(rows->int64(1) == 0 && !rows->boolean(1));
-    rows->MoveNext();
-    FUZZ_CHECK(rows->AfterLastRow());
-    rows->Close();
-    FUZZ_CHECK(rows->AfterLastRow());
+    rows->moveNext();
+    FUZZ_CHECK(rows->afterLastRow());
+    rows->close();
+    FUZZ_CHECK(rows->afterLastRow());
     return 0;
 }

@@ -57,14 +57,13 @@ public:
     ExportPlace exportPlace();
 
     // --- what the application owns, lent for reading and for the commands that change it
-    // The options record; throws std::logic_error before the start-up sequence made it.
-    UserOptions& options();
+    // The options record, for reading; throws std::logic_error before the start-up sequence made
+    // it. Only App's own operations change it (the choices below, LoadOptions, AskUser, ...).
+    const UserOptions& options() const;
     bool hasOptions() const { return options_ != nullptr; }
     Connection& db() { return db_; }
     // The database file OpenDatabase connects to (native path); nothing while none is chosen.
     const std::optional<QString>& dbFile() const { return dbFile_; }
-    // Names the file the next OpenDatabase connects to, for a caller that already knows it.
-    void useDatabase(const QString& nativePath) { dbFile_ = nativePath; }
     // Asks for a database with the open-file dialog (AskUser without its first question); the
     // chosen file is the one the next OpenDatabase connects to.
     void chooseDatabase() { dbFile_ = AskUser(FirstQuestion::Skip); }
@@ -83,21 +82,24 @@ public:
                    const QString& actionCaption, const QString& alternateCaption,
                    const QString& cancelCaption);
     bool Event_UnhandledException(const QString& message);
-    [[noreturn]] void Quit(); // throws ApplicationQuit
+    [[noreturn]] void quit(); // throws ApplicationQuit
     // True once the application has been asked to end (Quit, or an unhandled error). The front end
     // reads it after Event_UnhandledException, which reports the end without throwing.
     bool quitRequested() const { return quitRequested_; }
     // The main window's close handler: the maintenance pragmas while connected, then isClosing.
     // Runs its work once, however often it is called.
-    void MainWindowClosing();
+    void mainWindowClosing();
     // The same for a front end that tells a failed upkeep as a note rather than an error: the
     // upkeep is no part of what the user asked for, so nothing is shown; answers the engine's
     // message when it failed.
-    std::optional<QString> CloseNotingUpkeep();
+    std::optional<QString> closeNotingUpkeep();
 
-    // Runs one operation at a boundary (start-up, a menu command, a command-line run). Errors that
-    // nothing handled go to Event_UnhandledException. Answers false when the application must end.
-    bool RunGuarded(const std::function<void()>& operation);
+    // How an operation run at a boundary ended: it finished; it quit (ApplicationQuit: the user or
+    // a fatal path asked the application to end); or it failed with an error that nothing handled,
+    // which Event_UnhandledException has reported. Only Finished lets the application go on.
+    enum class Ending { Finished, Quit, Failed };
+    // Runs one operation at a boundary (start-up, a menu command, a command-line run).
+    Ending runGuarded(const std::function<void()>& operation);
 
     // --- options and folders
     QString GetDefaultFolder();
@@ -116,12 +118,12 @@ public:
     QString optionsFilePath();
 
     // --- database
-    // Connected once OpenDatabase succeeded, until CloseDatabase or the next OpenDatabase;
-    // closing once MainWindowClosing ran. Only the application object changes them.
+    // Connected once OpenDatabase succeeded, until closeDatabase or the next OpenDatabase;
+    // closing once mainWindowClosing ran. Only the application object changes them.
     bool isConnected() const { return connected_; }
     bool isClosing() const { return closing_; }
     // Closes the connection (if any): queries then answer nothing until the next open.
-    void CloseDatabase();
+    void closeDatabase();
     // Connects to dbFile() (asking for a file when it names none that exists), completes its schema
     // and announces it; false, with nothing connected, when the file cannot be used.
     bool OpenDatabase();
@@ -131,7 +133,7 @@ public:
     // After a failed OpenDatabase: a status-log line that names the file and the reason, so that
     // the user learns which file failed and why even where no message was shown.
     void logOpenFailure();
-    void OpenAtStartup(); // the retry loop that ends the start-up sequence
+    void openAtStartup(); // the retry loop that ends the start-up sequence
     // What a statement that changes the database came to; a failure has been shown to the user.
     enum class Change { Done, Failed };
     Change dbExecute(const QString& sql);
@@ -143,15 +145,16 @@ public:
     bool CreateDatabaseTables();
     // For a database that can only be read: runs the connection settings of the schema step and
     // notes what the database lacks instead of adding it. False when a setting fails.
-    bool CheckDatabaseTables();
+    bool checkDatabaseTables();
     // The tables, columns and indexes the schema step would add, as "table X", "column T.C" and
     // "index I"; empty when the schema is complete.
-    QStringList MissingSchema();
+    QStringList missingSchema();
     // The status log's line for a database opened for reading only: what it lacks.
     QString readOnlyReport();
 
 private:
-    bool guardedFailure(const QString& message);
+    UserOptions& record(); // the options record, to change; throws as options() does
+    Ending guardedFailure(const QString& message);
     // A schema step failed: its message is shown and kept as the reason of the failed open.
     void schemaFailed(const QString& message);
     bool keepsOptionsFile() const;
@@ -170,6 +173,8 @@ private:
     bool closing_ = false;
     bool quitRequested_ = false;
     QString openFailure_;
+    // Set while the open runs the schema step: its failure is shown once the file is closed.
+    bool openingSchema_ = false;
 };
 
 namespace FileMethods {
@@ -177,9 +182,9 @@ namespace FileMethods {
 std::optional<QString> GetFile(const OpenFileRequest& dialog);
 // Gives a created item its rights (an existing item keeps its own); shows
 // permissionsFailedMessage() when that fails.
-void ApplyCreatedPermissions(const QString& path, bool isFolder);
+void applyCreatedPermissions(const QString& path, CreatedKind kind);
 // The same, with the complaint going to ui.
-void applyCreatedPermissions(const QString& path, bool isFolder, UserInterface& ui);
+void applyCreatedPermissions(const QString& path, CreatedKind kind, UserInterface& ui);
 // Shows the database error as showDatabaseError does. No caller has a transaction open, so nothing
 // is ever rolled back.
 void myDatabaseException(const QString& operation, const DatabaseError& error);

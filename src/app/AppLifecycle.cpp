@@ -43,7 +43,12 @@ App& App::instance() {
     return *instances.back();
 }
 
-UserOptions& App::options() {
+const UserOptions& App::options() const {
+    if (!options_) throw std::logic_error("The options are not loaded yet");
+    return *options_;
+}
+
+UserOptions& App::record() {
     if (!options_) throw std::logic_error("The options are not loaded yet");
     return *options_;
 }
@@ -85,7 +90,7 @@ void App::Event_Open() {
     CreateOptionsFile();
     LoadOptions();
     GetDBFileLocation();
-    OpenAtStartup();
+    openAtStartup();
 }
 
 bool App::YesNoQuit(const QString& title, const QString& message, const QString& explanation,
@@ -96,7 +101,7 @@ bool App::YesNoQuit(const QString& title, const QString& message, const QString&
         Question{title, message, explanation, actionCaption, alternateCaption, cancelCaption});
     if (answer == Answer::Action) return true;
     // Only a shown cancel button quits; without one, "cancel" is the dialog being dismissed.
-    if (answer == Answer::Cancel && !cancelCaption.isEmpty()) Quit();
+    if (answer == Answer::Cancel && !cancelCaption.isEmpty()) quit();
     return false;
 }
 
@@ -112,12 +117,12 @@ bool App::Event_UnhandledException(const QString& message) {
     return false;
 }
 
-void App::Quit() {
+void App::quit() {
     quitRequested_ = true;
     throw ApplicationQuit{};
 }
 
-void App::MainWindowClosing() {
+void App::mainWindowClosing() {
     if (closed_) return;
     closed_ = true;
     // A database that can only be read keeps no statistics either.
@@ -128,7 +133,7 @@ void App::MainWindowClosing() {
     closing_ = true;
 }
 
-std::optional<QString> App::CloseNotingUpkeep() {
+std::optional<QString> App::closeNotingUpkeep() {
     if (closed_) return std::nullopt;
     closed_ = true;
     std::optional<std::string> failure;
@@ -138,12 +143,12 @@ std::optional<QString> App::CloseNotingUpkeep() {
     return QString::fromStdString(*failure);
 }
 
-bool App::RunGuarded(const std::function<void()>& operation) {
+App::Ending App::runGuarded(const std::function<void()>& operation) {
     try {
         operation();
-        return true;
+        return Ending::Finished;
     } catch (const ApplicationQuit&) {
-        return false;
+        return Ending::Quit;
     } catch (const std::exception& error) {
         return guardedFailure(QString::fromUtf8(error.what()));
     } catch (...) {
@@ -151,7 +156,7 @@ bool App::RunGuarded(const std::function<void()>& operation) {
     }
 }
 
-bool App::guardedFailure(const QString& message) {
+App::Ending App::guardedFailure(const QString& message) {
     // The handler itself shows a message and touches the options file; an ApplicationQuit raised
     // in there (a folder that vanished) still ends the run the same way.
     try {
@@ -159,7 +164,7 @@ bool App::guardedFailure(const QString& message) {
     } catch (...) {
         quitRequested_ = true;
     }
-    return false;
+    return Ending::Failed;
 }
 
 } // namespace kinloom

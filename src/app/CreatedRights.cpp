@@ -2,10 +2,10 @@
 
 namespace kinloom::FileMethods {
 
-QFileDevice::Permissions createdRights(bool isFolder) {
+QFileDevice::Permissions createdRights(CreatedKind kind) {
     using P = QFileDevice::Permission;
     QFileDevice::Permissions rights = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
-    if (isFolder) rights |= P::ExeOwner | P::ExeGroup | P::ExeOther;
+    if (kind == CreatedKind::Folder) rights |= P::ExeOwner | P::ExeGroup | P::ExeOther;
     return rights;
 }
 

@@ -30,7 +30,7 @@ bool App::OpenDatabase() {
     if (!dbFile_ || !detail::itemExists(*dbFile_)) GetDBFileLocation();
 
     // Every way out that is not a success leaves no connection behind: exports then touch no file.
-    CloseDatabase();
+    closeDatabase();
     openFailure_.clear();
     try {
         const QFileInfo file(QDir::fromNativeSeparators(*dbFile_));
@@ -53,10 +53,19 @@ bool App::OpenDatabase() {
         // The schema step is the first to touch the file: it waits here while another program
         // holds the database.
         bool schemaReady = false;
-        ui_.whileDatabaseWorks(
-            db_, [&] { schemaReady = readOnly ? CheckDatabaseTables() : CreateDatabaseTables(); });
+        {
+            struct Opening {
+                bool& flag;
+                explicit Opening(bool& f) : flag(f) { flag = true; }
+                ~Opening() { flag = false; }
+            } opening(openingSchema_);
+            ui_.whileDatabaseWorks(db_, [&] {
+                schemaReady = readOnly ? checkDatabaseTables() : CreateDatabaseTables();
+            });
+        }
         if (!schemaReady) {
             db_.close();
+            showMessage(ui_, openFailure_);
             return false;
         }
         connected_ = true;
@@ -72,10 +81,10 @@ bool App::OpenDatabase() {
         ui_.setCursor(Cursor::PointingHand);
         return true;
     } catch (const DatabaseError& error) {
-        CloseDatabase();
+        closeDatabase();
         ui_.setCursor(Cursor::PointingHand);
         showDatabaseError(ui_, QStringLiteral("OpenDatabase"), engineMessage(error));
-        Quit();
+        quit();
     }
 }
 
@@ -87,7 +96,9 @@ void App::logOpenFailure() {
 
 void App::schemaFailed(const QString& message) {
     openFailure_ = message;
-    showMessage(ui_, message);
+    // While the database opens, the message waits until the file is closed: on Windows an open
+    // handle would keep the user from replacing the file while the message is on screen.
+    if (!openingSchema_) showMessage(ui_, message);
 }
 
 ExportPlace App::exportPlace() {
@@ -95,12 +106,12 @@ ExportPlace App::exportPlace() {
                        [this] { return GetOutputtFolder(); }};
 }
 
-void App::CloseDatabase() {
+void App::closeDatabase() {
     db_.close();
     connected_ = false;
 }
 
-void App::OpenAtStartup() {
+void App::openAtStartup() {
     while (!OpenDatabase()) {
         logOpenFailure();
         if (YesNoQuit(QStringLiteral("Database Open Issue"),
@@ -115,7 +126,7 @@ void App::OpenAtStartup() {
             logOpenFailure();
         } else {
             DeleteOptionsFile();
-            Quit();
+            quit();
         }
     }
     // The menus come with the first successful open, whichever attempt it was.

@@ -23,7 +23,7 @@ QString ensureAppFolder(UserInterface& ui) {
     if (!itemExists(folder)) {
         if (!QDir().mkpath(QDir::fromNativeSeparators(folder)))
             throw FileError("Cannot create the folder " + folder.toStdString());
-        FileMethods::applyCreatedPermissions(folder, true, ui);
+        FileMethods::applyCreatedPermissions(folder, CreatedKind::Folder, ui);
     }
     return folder;
 }
@@ -43,7 +43,7 @@ QString App::GetDefaultFolder() {
         return workplace_->applicationFolder(ui_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("GetDefaultFolder error"));
-        Quit();
+        quit();
     }
 }
 
@@ -51,7 +51,7 @@ QString App::GetOutputtFolder() {
     try {
         return workplace_->outputFolder(options_ ? options_->OutputFolder : QString(), ui_);
     } catch (const ApplicationQuit&) {
-        Quit();
+        quit();
     }
 }
 
@@ -70,14 +70,14 @@ QString App::AskUser(FirstQuestion first) {
         !YesNoQuit(QStringLiteral("Kinloom Database"),
                    QStringLiteral("Select Open to select an existing database or Quit to exit."),
                    QString(), QStringLiteral("Open"), QStringLiteral("Quit"), QString()))
-        Quit();
+        quit();
 
     const auto chosen = ui_.chooseFile(OpenFileRequest{
         QStringLiteral("Open Kinloom Database"), databaseChooserFolder(), QString(), dbType_});
     if (!chosen) throw NoFileChosen();
     if (!detail::itemExists(*chosen)) {
         showMessage(ui_, QStringLiteral("No file.  Shutting down."));
-        Quit();
+        quit();
     }
     const QFileInfo info(QDir::fromNativeSeparators(*chosen));
     options_->CurrentDatabase = info.fileName();
@@ -114,12 +114,12 @@ std::optional<QString> GetFile(const OpenFileRequest& dialog) {
     return App::instance().ui().chooseFile(dialog);
 }
 
-void ApplyCreatedPermissions(const QString& path, bool isFolder) {
-    applyCreatedPermissions(path, isFolder, App::instance().ui());
+void applyCreatedPermissions(const QString& path, CreatedKind kind) {
+    applyCreatedPermissions(path, kind, App::instance().ui());
 }
 
-void applyCreatedPermissions(const QString& path, bool isFolder, UserInterface& ui) {
-    if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(isFolder)))
+void applyCreatedPermissions(const QString& path, CreatedKind kind, UserInterface& ui) {
+    if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(kind)))
         showMessage(ui, permissionsFailedMessage());
 }
 

@@ -16,13 +16,13 @@ bool App::keepsOptionsFile() const {
 }
 
 void App::forgetDatabase() {
-    UserOptions& record = options();
-    record.CurrentDatabase.clear();
-    record.dbFolder.clear();
+    UserOptions& changed = record();
+    changed.CurrentDatabase.clear();
+    changed.dbFolder.clear();
 }
 
 void App::useOutputFolder(const QString& nativePath) {
-    options().OutputFolder = nativePath;
+    record().OutputFolder = nativePath;
     SaveOptions();
 }
 
@@ -47,7 +47,7 @@ void App::LoadOptions() {
         readOptionsFile(optionsFilePath(), *options_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("Error loading KinloomOptions file"));
-        Quit();
+        quit();
     }
 }
 

@@ -45,7 +45,7 @@ void writeOptionsFile(const QString& path, const UserOptions& options, UserInter
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError("Cannot write the options file: " + file.errorString().toStdString());
-    if (!existed) FileMethods::applyCreatedPermissions(path, false, ui);
+    if (!existed) FileMethods::applyCreatedPermissions(path, CreatedKind::File, ui);
 }
 
 void removeOptionsFile(const QString& path) {

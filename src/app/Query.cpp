@@ -11,7 +11,7 @@ QueryAnswer runQuery(Connection* database, const QString& sql, UserInterface& ui
     if (!database) return {std::nullopt, true};
     try {
         RowSet rows(database->prepare(sql));
-        if (rows.AfterLastRow()) return {};
+        if (rows.afterLastRow()) return {};
         return {std::optional<RowSet>(std::move(rows)), false};
     } catch (const DatabaseError& error) {
         if (!quiet || !quiet()) showQueryError(ui, error);

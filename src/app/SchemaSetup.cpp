@@ -36,7 +36,7 @@ bool App::CreateDatabaseTables() {
     return true;
 }
 
-bool App::CheckDatabaseTables() {
+bool App::checkDatabaseTables() {
     try {
         schema::applySettings(db_);
     } catch (const DatabaseError& error) {
@@ -46,7 +46,7 @@ bool App::CheckDatabaseTables() {
     return true;
 }
 
-QStringList App::MissingSchema() {
+QStringList App::missingSchema() {
     using Kind = schema::Step::Kind;
     QStringList missing;
     for (const schema::Step& step : schema_) {
@@ -73,7 +73,7 @@ QStringList App::MissingSchema() {
 }
 
 QString App::readOnlyReport() {
-    const QStringList missing = MissingSchema();
+    const QStringList missing = missingSchema();
     return missing.isEmpty()
                ? QStringLiteral("Read-only database: opened for reading only, nothing added")
                : QStringLiteral("Read-only database: opened for reading only, not added: ") +

@@ -98,7 +98,8 @@ public:
             if (job.fatal) {
                 end();
                 const std::exception_ptr fatal = job.fatal;
-                return app_.RunGuarded([fatal] { std::rethrow_exception(fatal); });
+                return app_.runGuarded([fatal] { std::rethrow_exception(fatal); }) ==
+                       App::Ending::Finished;
             }
             if (job.stopped) break;
             {

@@ -57,9 +57,9 @@ JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
                 exports::contextOf(app.exportPlace(), std::move(hooks), run.splitLines);
             exports::runExport(context, *command);
         };
-        const bool carriedOn = app.RunGuarded(runOne);
+        const App::Ending ending = app.runGuarded(runOne);
         display.end(place);
-        if (!carriedOn) return JobsEnd::MustEnd;
+        if (ending != App::Ending::Finished) return JobsEnd::MustEnd;
     }
     return JobsEnd::CarriedOn;
 }
@@ -125,7 +125,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
 
     bool opened = false;
     ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Opening);
-    if (!app.RunGuarded([&] { opened = app.OpenDatabase(); })) {
+    if (app.runGuarded([&] { opened = app.OpenDatabase(); }) != App::Ending::Finished) {
         madeFolder.takeBack();
         return Failure;
     }
@@ -135,7 +135,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
         if (!ui.messageShown())
             printTo(stderr, QStringLiteral("kinloom-extract: Unable to open database ") +
                                 run.database + QLatin1Char('\n'));
-        app.MainWindowClosing();
+        app.mainWindowClosing();
         return Failure;
     }
 
@@ -160,7 +160,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     const auto close = [&] {
         display.finish(); // what follows prints straight out
         stopSignals.watch(nullptr);
-        noteUpkeep(app.CloseNotingUpkeep());
+        noteUpkeep(app.closeNotingUpkeep());
         if (upkeepFailure)
             printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
                                 QStringLiteral(": note: the database's statistics were not "

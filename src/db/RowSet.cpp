@@ -43,11 +43,11 @@ RowSet::RowSet(Statement statement) : statement_(std::move(statement)), columns_
     afterLast_ = !statement_.step();
 }
 
-void RowSet::MoveNext() {
+void RowSet::moveNext() {
     if (!afterLast_) afterLast_ = !statement_.step();
 }
 
-void RowSet::Close() {
+void RowSet::close() {
     statement_.reset();
     afterLast_ = true;
 }

@@ -33,9 +33,9 @@ public:
     RowSet(RowSet&&) noexcept = default;
     RowSet& operator=(RowSet&&) noexcept = default;
 
-    bool AfterLastRow() const { return afterLast_; }
-    void MoveNext(); // throws DatabaseError
-    void Close();
+    bool afterLastRow() const { return afterLast_; }
+    void moveNext(); // throws DatabaseError
+    void close();
 
     int column(std::string_view name) const { return columns_(name); }
     bool hasColumn(std::string_view name) const { return columns_.contains(name); }

@@ -199,16 +199,16 @@ private:
     template <typename AfterRow> bool writeRows(RowSet& rows, CsvWriter& out, AfterRow afterRow) {
         try {
             const std::unique_ptr<RowWriter> writer = plan_.bind(context_, rows);
-            while (!rows.AfterLastRow()) {
+            while (!rows.afterLastRow()) {
                 if (context_.stopRequested()) throw Stopped{};
                 writeRow(*writer, rows, out);
                 afterRow();
-                rows.MoveNext();
+                rows.moveNext();
             }
         } catch (const Stopped&) {
             return false;
         }
-        rows.Close();
+        rows.close();
         return true;
     }
 

@@ -239,7 +239,8 @@ void replaceFileSet(const QString& folder, const QString& stem,
         const QFileInfo info(target);
         if (!info.isSymLink() && info.isFile())
             QFile::setPermissions(file.temporaryPath, QFile::permissions(target));
-        else if (!QFile::setPermissions(file.temporaryPath, FileMethods::createdRights(false)) &&
+        else if (!QFile::setPermissions(file.temporaryPath,
+                                        FileMethods::createdRights(CreatedKind::File)) &&
                  complain)
             complain(FileMethods::permissionsFailedMessage());
     }

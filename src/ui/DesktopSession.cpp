@@ -54,14 +54,15 @@ void DesktopSession::queueStartup() {
 }
 
 bool DesktopSession::runStartup() {
-    const bool running = app_.RunGuarded([this] { app_.Event_Open(); });
-    if (!running) window_.EndApplication(1);
+    const bool running = app_.runGuarded([this] { app_.Event_Open(); }) == App::Ending::Finished;
+    if (!running) window_.endApplication(1);
     emit startupFinished(running);
     return running;
 }
 
 void DesktopSession::handleEscapedException(std::exception_ptr error) {
-    if (!app_.RunGuarded([error] { std::rethrow_exception(error); })) window_.EndApplication(1);
+    if (app_.runGuarded([error] { std::rethrow_exception(error); }) != App::Ending::Finished)
+        window_.endApplication(1);
 }
 
 } // namespace kinloom

@@ -74,17 +74,17 @@ QString Main::initialNotes() {
 Main::Main(App& app, const exports::Catalog& catalog, QWidget* parent)
     : QMainWindow(parent), app_(app), catalog_(catalog) {
     setObjectName(QStringLiteral("Main"));
-    LayOut();
+    layOut();
     AddMenuHandlers();
     logSubscription_ = app_.log().subscribe([this](const QString& text) { appendToLog(text); });
-    Opening();
+    opening();
 }
 
 Main::~Main() {
     app_.log().unsubscribe(logSubscription_);
 }
 
-void Main::LayOut() {
+void Main::layOut() {
     // The program's name until an open names the database; an empty title would show the
     // executable's file name.
     setWindowTitle(WindowTitles::programName());
@@ -160,7 +160,7 @@ void Main::LayOut() {
     setMaximumSize(32000, 32000);
 }
 
-void Main::Opening() {
+void Main::opening() {
     // The close button goes: the user leaves through File > Quit, which runs the close-time work.
     // Minimise and maximise stay; there is no full-screen button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -258,14 +258,14 @@ bool Main::dispatch(const QString& itemName) {
     // One command at a time: nothing that happens while one runs starts another.
     if (found == handlers_.end() || ending_ || running_) return false;
     bool handled = false;
-    bool survived = false;
+    App::Ending ending = App::Ending::Finished;
     {
         const CommandScope scope(*this);
         // No exception may leave a menu command into Qt's event loop.
-        survived = app_.RunGuarded([&] { handled = found->second(); });
+        ending = app_.runGuarded([&] { handled = found->second(); });
     }
-    if (!survived) {
-        EndApplication(1);
+    if (ending != App::Ending::Finished) {
+        endApplication(1);
         return false;
     }
     return handled;
@@ -304,10 +304,11 @@ void Main::prepareForDialog() {
     }
 }
 
-void Main::EndApplication(int exitCode) {
+void Main::endApplication(int exitCode) {
     if (ending_) return;
     ending_ = true;
-    if (!app_.RunGuarded([this] { app_.MainWindowClosing(); })) exitCode = 1;
+    if (app_.runGuarded([this] { app_.mainWindowClosing(); }) != App::Ending::Finished)
+        exitCode = 1;
     emit quitRequested(exitCode);
 }
 
@@ -319,7 +320,7 @@ void Main::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    EndApplication(0);
+    endApplication(0);
     event->accept();
 }
 

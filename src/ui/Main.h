@@ -51,7 +51,7 @@ public:
     // Makes the window's menu bar the application's menu bar again (after the first open).
     void installMenuBar();
 
-    // Runs the handler registered for a menu item name at the boundary of App::RunGuarded.
+    // Runs the handler registered for a menu item name at the boundary of App::runGuarded.
     // Answers the handler's own answer; false for a name without handler or a command that ended
     // the application.
     bool dispatch(const QString& itemName);
@@ -74,7 +74,7 @@ public:
     void prepareForDialog();
 
     // Ends the application once: the close-time work of App, then quitRequested(exitCode).
-    void EndApplication(int exitCode);
+    void endApplication(int exitCode);
 
     // --- the File menu's commands; each answers true when it handled the command
     bool openDatabaseCommand();
@@ -98,8 +98,8 @@ protected:
 private:
     using Handler = std::function<bool()>;
 
-    void LayOut();
-    void Opening();
+    void layOut();
+    void opening();
     void showSystemVersion();
     void AddMenuHandlers();
     void appendToLog(const QString& text);

@@ -32,7 +32,7 @@ bool Main::openDatabaseCommand() {
         unsaved = false;
     };
     try {
-        app_.CloseDatabase();
+        app_.closeDatabase();
         app_.forgetDatabase();
         unsaved = true;
         app_.chooseDatabase();
@@ -52,7 +52,7 @@ bool Main::openDatabaseCommand() {
         app_.ui().setCursor(Cursor::PointingHand);
         Utilities::ShowMsg(kInvalidDatabase);
         saveWithoutDatabase();
-        app_.Quit();
+        app_.quit();
     }
 }
 
@@ -79,7 +79,7 @@ bool Main::outputLocationCommand() {
     } catch (...) {
         app_.ui().setCursor(Cursor::PointingHand);
         Utilities::ShowMsg(kInvalidOutput);
-        app_.Quit();
+        app_.quit();
     }
 }
 

@@ -47,10 +47,17 @@ struct AppHarness {
         return home.makeFolder(QStringLiteral("Genealogy data ü")) + QLatin1Char('/') + name;
     }
 
-    // Connects the application to the file through OpenDatabase.
-    bool open(const QString& path) {
+    // The file the next OpenDatabase connects to, chosen in the open-file dialog as the Open
+    // Database command has it chosen (the options record then names it, and is saved).
+    void choose(const QString& path) {
         if (!app->hasOptions()) app->InitializeApp();
-        app->useDatabase(path);
+        ui.queueFile(path);
+        app->chooseDatabase();
+    }
+
+    // Connects the application to the file: chosen, then OpenDatabase.
+    bool open(const QString& path) {
+        choose(path);
         return app->OpenDatabase();
     }
 

@@ -14,7 +14,7 @@ QString native(const QString& path) {
 TEST(Folders, DocumentsBeingAFileEndsTheStartWithTheFolderMessage) {
     AppHarness h;
     writeBytes(h.home.documents(), "not a folder");
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
     EXPECT_TRUE(h.app->quitRequested());
 }
@@ -32,7 +32,7 @@ TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
     AppHarness h;
     App& app = h.initialized();
     const QString chosen = h.home.makeFolder(QStringLiteral("CSV Ausgabe ø"));
-    app.options().OutputFolder = native(chosen);
+    app.useOutputFolder(native(chosen));
     EXPECT_EQ(app.GetOutputtFolder(), native(chosen));
 
     QDir(chosen).removeRecursively();
@@ -40,7 +40,7 @@ TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
     EXPECT_EQ(app.options().OutputFolder, native(chosen)); // the stored text stays
 
     // The application folder comes back when it was removed meanwhile.
-    app.options().OutputFolder.clear();
+    app.useOutputFolder(QString());
     QDir(h.home.appFolder()).removeRecursively();
     EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
@@ -50,11 +50,11 @@ TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
 TEST(Folders, AnOutputFolderThatCannotBeSettledEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
-    app.options().OutputFolder = h.home.home() + QStringLiteral("/missing");
+    app.useOutputFolder(h.home.home() + QStringLiteral("/missing"));
     // The default folder made at start-up is gone too, and cannot be made again.
     ASSERT_TRUE(QDir(h.home.documents()).removeRecursively());
     writeBytes(h.home.documents(), "a file where Documents should be");
-    EXPECT_FALSE(app.RunGuarded([&] { app.GetOutputtFolder(); }));
+    EXPECT_EQ(app.runGuarded([&] { app.GetOutputtFolder(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
 }
 
@@ -70,11 +70,11 @@ TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
         app.SaveOptions();
         app.DeleteOptionsFile();
         // The folder named on the command line wins over any folder the record names.
-        app.options().OutputFolder = h.home.home();
+        app.useOutputFolder(h.home.home());
         EXPECT_EQ(app.GetOutputtFolder(), native(out));
         QDir(out).removeRecursively();
         EXPECT_THROW(app.GetOutputtFolder(), FileError);
-        EXPECT_FALSE(h.app->RunGuarded([&] { h.app->GetDefaultFolder(); }));
+        EXPECT_EQ(h.app->runGuarded([&] { h.app->GetDefaultFolder(); }), App::Ending::Quit);
         EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
         EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
     }
@@ -86,8 +86,12 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
     const QString folder = h.home.makeFolder(QStringLiteral("Ancêtres données"));
     const QString chosen = h.databasePath(QStringLiteral("Nouveau é.db"));
     writeBytes(chosen, "");
-    app.options().CurrentDatabase = QStringLiteral("KINLOOM.DB");
-    app.options().dbFolder = native(folder + QStringLiteral("/kinloom.db"));
+    // Remembered in the options file under another letter case.
+    writeBytes(h.home.optionsFile(),
+               (QStringLiteral("KINLOOM.DB\n") + native(folder + QStringLiteral("/kinloom.db")) +
+                QStringLiteral("\n\n"))
+                   .toUtf8());
+    app.LoadOptions();
 
     h.ui.queueFile(native(chosen));
     EXPECT_EQ(app.AskUser(App::FirstQuestion::Skip), native(chosen));
@@ -110,33 +114,33 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
 // database in use, or in Documents where the window's notes say to keep the database (not in
 // the program's own folder, which the options record names at a first start).
 TEST(AskUser, WithoutARememberedFolderStartsAtTheDatabaseInUseOrInDocuments) {
-    struct Case {
-        const char* what;
-        QString name, dbFolder;
-        std::optional<QString> inUse;
-        QString expected;
-    };
-    AppHarness h;
-    App& app = h.initialized();
-    const QString documents = native(h.home.documents());
-    const QString inUseFolder = h.home.makeFolder(QStringLiteral("Stammbaum ö"));
-    const QString gone = native(h.home.home() + QStringLiteral("/gone/Kinloom.db"));
-    const Case cases[] = {
-        {"first start", QString(), app.options().dbFolder, std::nullopt, documents},
-        {"name forgotten by Open Database", QString(), QString(),
-         native(inUseFolder + QStringLiteral("/Kinloom.db")), native(inUseFolder)},
-        {"remembered folder gone", QStringLiteral("Kinloom.db"), gone, gone, documents},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        app.options().CurrentDatabase = c.name;
-        app.options().dbFolder = c.dbFolder;
-        app.useDatabase(c.inUse.value_or(QString()));
+    enum class World { FirstStart, NameForgottenByOpenDatabase, RememberedFolderGone };
+    for (const World world :
+         {World::FirstStart, World::NameForgottenByOpenDatabase, World::RememberedFolderGone}) {
+        SCOPED_TRACE(static_cast<int>(world));
+        AppHarness h;
+        App& app = h.initialized();
+        QString expected = native(h.home.documents());
+        if (world != World::FirstStart) {
+            // A database chosen with Open Database, and in use.
+            const QString folder = h.home.makeFolder(world == World::RememberedFolderGone
+                                                         ? QStringLiteral("gone")
+                                                         : QStringLiteral("Stammbaum ö"));
+            const QString db = folder + QStringLiteral("/Kinloom.db");
+            writeBytes(db, "");
+            h.choose(native(db));
+            if (world == World::NameForgottenByOpenDatabase) {
+                app.forgetDatabase(); // as Open Database does before it asks
+                expected = native(folder);
+            } else {
+                ASSERT_TRUE(QDir(folder).removeRecursively());
+            }
+        }
         h.ui.fileRequests.clear();
         h.ui.queueFile(std::nullopt);
         EXPECT_THROW(app.AskUser(App::FirstQuestion::Skip), NoFileChosen);
         ASSERT_EQ(h.ui.fileRequests.size(), 1u);
-        EXPECT_EQ(h.ui.fileRequests[0].initialFolder, c.expected);
+        EXPECT_EQ(h.ui.fileRequests[0].initialFolder, expected);
     }
 }
 
@@ -144,7 +148,7 @@ TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
     h.ui.queueFile(native(h.home.home() + QStringLiteral("/nowhere.db")));
-    EXPECT_FALSE(app.RunGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }));
+    EXPECT_EQ(app.runGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
     EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
 }

@@ -70,39 +70,41 @@ TEST(YesNoQuit, AnswersByButtonAndQuitsOnlyThroughAShownCancelButton) {
     EXPECT_TRUE(app.quitRequested());
 }
 
-TEST(RunGuarded, EndsQuietlyOnQuitAndReportsEveryOtherErrorOnce) {
+TEST(GuardedRun, EndsQuietlyOnQuitAndReportsEveryOtherErrorOnce) {
     AppHarness h;
     App& app = h.initialized();
     app.SaveOptions();
     ASSERT_TRUE(QFileInfo::exists(h.home.optionsFile()));
 
     bool after = false;
-    EXPECT_TRUE(app.RunGuarded([] {}));
-    EXPECT_FALSE(app.RunGuarded([&] {
-        app.Quit();
+    EXPECT_EQ(app.runGuarded([] {}), App::Ending::Finished);
+    EXPECT_EQ(app.runGuarded([&] {
+        app.quit();
         after = true;
-    }));
+    }),
+              App::Ending::Quit);
     EXPECT_FALSE(after);
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(h.home.optionsFile()));
 
-    EXPECT_FALSE(app.RunGuarded([] { throw std::runtime_error("disk on fire ~ twice"); }));
+    EXPECT_EQ(app.runGuarded([] { throw std::runtime_error("disk on fire ~ twice"); }),
+              App::Ending::Failed);
     ASSERT_EQ(h.ui.messages.size(), 1);
     // The error's own text goes through the message dialog like every other message.
     EXPECT_EQ(h.ui.messages[0], kUnhandled + QStringLiteral("disk on fire \n twice"));
     EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
 
-    EXPECT_FALSE(app.RunGuarded([] { throw 42; }));
+    EXPECT_EQ(app.runGuarded([] { throw 42; }), App::Ending::Failed);
     ASSERT_EQ(h.ui.messages.size(), 2);
     EXPECT_TRUE(h.ui.messages[1].startsWith(kUnhandled));
 }
 
-TEST(RunGuarded, AnOptionsFileThatCannotBeDeletedDoesNotEscapeTheHandler) {
+TEST(GuardedRun, AnOptionsFileThatCannotBeDeletedDoesNotEscapeTheHandler) {
     AppHarness h;
     h.initialized();
     // A folder where the options file should be cannot be removed as a file.
     QDir().mkpath(h.home.optionsFile() + QStringLiteral("/inside"));
-    EXPECT_FALSE(h.app->RunGuarded([] { throw std::runtime_error("boom"); }));
+    EXPECT_EQ(h.app->runGuarded([] { throw std::runtime_error("boom"); }), App::Ending::Failed);
     EXPECT_EQ(h.ui.messages, QStringList{kUnhandled + QStringLiteral("boom")});
     EXPECT_TRUE(QFileInfo(h.home.optionsFile()).isDir());
     EXPECT_TRUE(h.app->quitRequested());

@@ -24,7 +24,7 @@ unsigned modeOf(const QString& path) {
 TEST(OptionsFile, FirstStartWritesAnEmptyNameTheAppFolderAndAnEmptyOutputLine) {
     AppHarness h;
     h.ui.queueAnswer(Answer::Alternate); // "Quit" in the start question
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
 
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
     EXPECT_EQ(readBytes(h.home.optionsFile()),
@@ -58,7 +58,8 @@ TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
 
 TEST(OptionsFile, AFailingChmodOfACreatedItemIsReported) {
     AppHarness h;
-    FileMethods::ApplyCreatedPermissions(h.home.home() + QStringLiteral("/gone"), false);
+    FileMethods::applyCreatedPermissions(h.home.home() + QStringLiteral("/gone"),
+                                         CreatedKind::File);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Set file Permissions failed")});
 }
 
@@ -97,17 +98,21 @@ TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing)
 TEST(OptionsFile, SaveThenLoadRoundTripsPathsWithBlanksAndNonAsciiLetters) {
     AppHarness h;
     App& app = h.initialized();
-    app.options().CurrentDatabase = QStringLiteral("Kïnloom ü.db");
-    app.options().dbFolder = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
-    app.options().OutputFolder = h.home.home() + QStringLiteral("/Ausgabe ß");
+    const QString db = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
+    writeBytes(db, "");
+    h.choose(db);
+    app.useOutputFolder(h.home.home() + QStringLiteral("/Ausgabe ß"));
     app.SaveOptions();
     const UserOptions saved = app.options();
+    EXPECT_EQ(saved.CurrentDatabase, QStringLiteral("Kïnloom ü.db"));
 
-    app.options() = UserOptions();
-    app.LoadOptions();
-    EXPECT_EQ(app.options().CurrentDatabase, saved.CurrentDatabase);
-    EXPECT_EQ(app.options().dbFolder, saved.dbFolder);
-    EXPECT_EQ(app.options().OutputFolder, saved.OutputFolder);
+    // The next start reads the record back.
+    App next(h.ui, h.log);
+    next.InitializeApp();
+    next.LoadOptions();
+    EXPECT_EQ(next.options().CurrentDatabase, saved.CurrentDatabase);
+    EXPECT_EQ(next.options().dbFolder, saved.dbFolder);
+    EXPECT_EQ(next.options().OutputFolder, saved.OutputFolder);
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -118,8 +123,9 @@ TEST(OptionsFile, CreateLeavesAnExistingFileAloneAndLoadWithoutFileKeepsTheRecor
     app.CreateOptionsFile();
     EXPECT_EQ(readBytes(h.home.optionsFile()), QByteArray("mine.db\n/x/mine.db\n/out\n"));
 
+    writeBytes(h.home.optionsFile(), "kept.db\n/x/kept.db\n\n");
+    app.LoadOptions();
     QFile::remove(h.home.optionsFile());
-    app.options().CurrentDatabase = QStringLiteral("kept.db");
     app.LoadOptions();
     EXPECT_EQ(app.options().CurrentDatabase, QStringLiteral("kept.db"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -129,10 +135,11 @@ TEST(OptionsFile, AnOptionsFileThatCannotBeReadEndsTheApplication) {
     AppHarness h;
     QDir().mkpath(h.home.optionsFile()); // a folder in the file's place
     bool after = false;
-    EXPECT_FALSE(h.app->RunGuarded([&] {
+    EXPECT_EQ(h.app->runGuarded([&] {
         h.app->Event_Open();
         after = true;
-    }));
+    }),
+              App::Ending::Quit);
     EXPECT_FALSE(after);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Error loading KinloomOptions file")});
     EXPECT_TRUE(h.ui.questions.empty());
@@ -160,7 +167,7 @@ TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {
         App& app = h.initialized();
         const QByteArray line(length, 'p');
         writeBytes(h.home.optionsFile(), "a.db\n" + line + "\n/out\n");
-        const bool loaded = app.RunGuarded([&] { app.LoadOptions(); });
+        const bool loaded = app.runGuarded([&] { app.LoadOptions(); }) == App::Ending::Finished;
         if (length <= App::LongestOptionsLine) {
             EXPECT_TRUE(loaded);
             EXPECT_EQ(app.options().dbFolder.size(), length);
@@ -191,7 +198,7 @@ TEST(OptionsFile, DeleteRemovesTheFileAndANextStartAsksForTheDatabaseAgain) {
     app.DeleteOptionsFile(); // nothing there: nothing to do
 
     h.ui.queueAnswer(Answer::Alternate);
-    EXPECT_FALSE(app.RunGuarded([&] { app.Event_Open(); }));
+    EXPECT_EQ(app.runGuarded([&] { app.Event_Open(); }), App::Ending::Quit);
     ASSERT_EQ(h.ui.questions.size(), 1u);
     EXPECT_EQ(h.ui.questions[0].title, QStringLiteral("Kinloom Database"));
 }

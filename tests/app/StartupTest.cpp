@@ -27,7 +27,7 @@ TEST(Startup, FirstStartAsksForTheDatabaseOpensItAndReportsInTheLog) {
     h.ui.queueAnswer(Answer::Action);
     h.ui.queueFile(db);
 
-    EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
     EXPECT_TRUE(h.app->isConnected());
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_EQ(h.ui.titles, QStringList{QStringLiteral("Kinloom DB Extract (") + db + ")"});
@@ -53,7 +53,7 @@ TEST(Startup, ARememberedDatabaseOpensWithoutAnyDialog) {
     createDatabase(db);
     writeBytes(h.home.optionsFile(), optionsText("Kinloom.db", db, out));
 
-    EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
     EXPECT_TRUE(h.app->isConnected());
     EXPECT_TRUE(h.ui.questions.empty());
     EXPECT_TRUE(h.ui.fileRequests.empty());
@@ -71,7 +71,7 @@ TEST(Startup, ADatabaseMovedAwayBringsTheQuestionAndADialogInItsOldFolder) {
     h.ui.queueAnswer(Answer::Action);
     h.ui.queueFile(moved);
 
-    EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
     ASSERT_EQ(h.ui.questions.size(), 1u);
     EXPECT_EQ(h.ui.questions[0].title, QStringLiteral("Kinloom Database"));
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
@@ -85,7 +85,7 @@ TEST(Startup, QuitInTheStartQuestionLeavesTheOptionsFileUntouched) {
     const QByteArray options = optionsText("Kinloom.db", "/nowhere/Kinloom.db", "/out");
     writeBytes(h.home.optionsFile(), options);
     h.ui.queueAnswer(Answer::Alternate);
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
     EXPECT_EQ(readBytes(h.home.optionsFile()), options);
     EXPECT_TRUE(h.ui.fileRequests.empty());
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -96,7 +96,7 @@ TEST(Startup, CancellingTheOpenDialogEndsThroughTheUnhandledErrorHandler) {
     AppHarness h;
     h.ui.queueAnswer(Answer::Action);
     h.ui.queueFile(std::nullopt);
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Failed);
     ASSERT_EQ(h.ui.messages.size(), 1);
     EXPECT_TRUE(h.ui.messages[0].startsWith(QStringLiteral(
         "An unexpected error has been encountered and the app needs to shut down.  Insure that "
@@ -112,7 +112,7 @@ TEST(Startup, ARejectedFileIsRetriedAsItIsUntilTheUserQuits) {
     h.ui.queueAnswer(Answer::Action);    // "Yes": the same file twice more
     h.ui.queueAnswer(Answer::Alternate); // "Quit"
 
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList(3, QStringLiteral("file is not a database")));
     ASSERT_EQ(h.ui.questions.size(), 2u);
     for (const Question& q : h.ui.questions) {
@@ -153,7 +153,7 @@ TEST(Startup, ASuccessfulRetryForgetsTheNameInMemoryOnly) {
     };
     h.ui.queueAnswer(Answer::Action);
 
-    EXPECT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
     EXPECT_TRUE(h.app->isConnected());
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("file is not a database")});
     EXPECT_TRUE(h.app->options().CurrentDatabase.isEmpty());
@@ -169,10 +169,10 @@ TEST(Startup, AFileThatVanishedIsAskedForAgainAndNeverCreated) {
     const QString db = native(h.databasePath());
     createDatabase(db);
     App& app = h.initialized();
-    app.useDatabase(db);
+    h.choose(db);
     QFile::remove(db);
     h.ui.queueAnswer(Answer::Alternate);
-    EXPECT_FALSE(app.RunGuarded([&] { app.OpenDatabase(); }));
+    EXPECT_EQ(app.runGuarded([&] { app.OpenDatabase(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.questions.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(db));
 }
@@ -186,9 +186,8 @@ TEST(Startup, ADatabaseErrorAfterConnectingIsReportedAndEndsTheApplication) {
         if (text.startsWith(QStringLiteral("Output to: ")))
             throw DatabaseError(10, "disk I/O error");
     });
-    h.initialized();
-    h.app->useDatabase(db);
-    EXPECT_FALSE(h.app->RunGuarded([&] { h.app->OpenDatabase(); }));
+    h.choose(db);
+    EXPECT_EQ(h.app->runGuarded([&] { h.app->OpenDatabase(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages,
               QStringList{QStringLiteral("OpenDatabase Database Error: disk I/O error")});
     EXPECT_EQ(h.ui.cursor(), Cursor::PointingHand);

@@ -31,7 +31,7 @@ TEST(Locking, AShortLockIsWaitedForAndALongOneFailsWithTheEnginesMessage) {
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
 
-    h.app->CloseDatabase();
+    h.app->closeDatabase();
     {
         DatabaseLock lock(db);
         ASSERT_TRUE(lock.take());
@@ -78,7 +78,7 @@ TEST(Locking, TheCloseTimeUpkeepCanBeToldAsANoteInsteadOfAnError) {
         }
 
         const auto start = steady_clock::now();
-        EXPECT_EQ(h.app->CloseNotingUpkeep(), c.failure);
+        EXPECT_EQ(h.app->closeNotingUpkeep(), c.failure);
         EXPECT_LT(steady_clock::now() - start, milliseconds(4500));
         EXPECT_TRUE(h.ui.messages.isEmpty()) << h.ui.messages.join('\n').toStdString();
         EXPECT_TRUE(h.app->isClosing());

@@ -43,7 +43,7 @@ TEST_F(Queries, GetDataAnswersRowsOrNoneForAnEmptyResult) {
     auto rows = h.app->GetData("select Name from people order by Id");
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->text("name"), QStringLiteral("Ann"));
-    rows->MoveNext();
+    rows->moveNext();
     EXPECT_EQ(rows->text("NAME"), QStringLiteral("Bo"));
 
     EXPECT_FALSE(h.app->GetData("select * from KLTree"));
@@ -61,11 +61,11 @@ TEST_F(Queries, GetDataReportsADatabaseErrorAndAnswersNone) {
 }
 
 TEST_F(Queries, GetDataWhileNotConnectedOrClosingNeverReachesTheDatabase) {
-    h.app->CloseDatabase();
+    h.app->closeDatabase();
     EXPECT_FALSE(h.app->GetData("selec broken"));
     EXPECT_FALSE(h.app->GetData("select Name from people"));
     ASSERT_TRUE(h.open(h.databasePath()));
-    h.app->MainWindowClosing();
+    h.app->mainWindowClosing();
     EXPECT_FALSE(h.app->GetData("selec broken"));
     EXPECT_FALSE(h.app->GetData("select Name from people"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -109,12 +109,12 @@ TEST_F(Queries, CreateIndexAnswersFailedOnlyWhenCreatingFailed) {
 
 TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
     StatementTrace trace(h.app->db().handle());
-    h.app->MainWindowClosing();
+    h.app->mainWindowClosing();
     EXPECT_EQ(trace.statements.mid(0, 2),
               (QStringList{"PRAGMA analysis_limit=400", "PRAGMA optimize"}));
     EXPECT_TRUE(h.app->isClosing());
     const auto count = trace.statements.size();
-    h.app->MainWindowClosing();
+    h.app->mainWindowClosing();
     EXPECT_EQ(trace.statements.size(), count);
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_FALSE(h.app->GetData("select Name from people"));
@@ -122,8 +122,8 @@ TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
 
 TEST_F(Queries, ClosingWhileNotConnectedRunsNoStatementButStillCloses) {
     StatementTrace trace(h.app->db().handle());
-    h.app->CloseDatabase();
-    h.app->MainWindowClosing();
+    h.app->closeDatabase();
+    h.app->mainWindowClosing();
     EXPECT_TRUE(trace.statements.isEmpty());
     EXPECT_TRUE(h.app->isClosing());
     EXPECT_TRUE(h.ui.messages.isEmpty());

@@ -31,7 +31,7 @@ TEST_F(RowSetTest, FindsColumnsIgnoringLetterCaseAndTheFirstOfTwoNamesWins) {
     db.execute("create table a(id, name); create table b(id, name);"
                "insert into a values (1, 'left'); insert into b values (1, 'right');");
     RowSet rows = query("select 7 as MixedCase, * from a join b on a.id = b.id");
-    ASSERT_FALSE(rows.AfterLastRow());
+    ASSERT_FALSE(rows.afterLastRow());
     EXPECT_EQ(rows.int64("mixedcase"), 7);
     EXPECT_EQ(rows.int64("MIXEDCASE"), 7);
     EXPECT_EQ(rows.text("NAME"), QStringLiteral("left"));
@@ -44,21 +44,21 @@ TEST_F(RowSetTest, FindsColumnsIgnoringLetterCaseAndTheFirstOfTwoNamesWins) {
 TEST_F(RowSetTest, StartsOnTheFirstRowAndWalksForwardToTheEnd) {
     db.execute("create table t(v); insert into t values ('one'), ('two');");
     RowSet rows = query("select v from t order by rowid");
-    ASSERT_FALSE(rows.AfterLastRow());
+    ASSERT_FALSE(rows.afterLastRow());
     EXPECT_EQ(rows.text("v"), QStringLiteral("one"));
-    rows.MoveNext();
-    ASSERT_FALSE(rows.AfterLastRow());
+    rows.moveNext();
+    ASSERT_FALSE(rows.afterLastRow());
     EXPECT_EQ(rows.text("v"), QStringLiteral("two"));
-    rows.MoveNext();
-    EXPECT_TRUE(rows.AfterLastRow());
-    rows.MoveNext();
-    EXPECT_TRUE(rows.AfterLastRow());
+    rows.moveNext();
+    EXPECT_TRUE(rows.afterLastRow());
+    rows.moveNext();
+    EXPECT_TRUE(rows.afterLastRow());
 
     RowSet empty = query("select v from t where 0");
-    EXPECT_TRUE(empty.AfterLastRow());
+    EXPECT_TRUE(empty.afterLastRow());
     RowSet closed = query("select v from t");
-    closed.Close();
-    EXPECT_TRUE(closed.AfterLastRow());
+    closed.close();
+    EXPECT_TRUE(closed.afterLastRow());
 }
 
 TEST_F(RowSetTest, ReadsValuesWithTheEnginesOwnConversions) {
@@ -95,14 +95,14 @@ TEST_F(RowSetTest, ReadsValuesWithTheEnginesOwnConversions) {
     RowSet rows = query("select v from t order by rowid");
     const int v = rows.column("V");
     for (const auto& c : cases) {
-        ASSERT_FALSE(rows.AfterLastRow()) << c.literal;
+        ASSERT_FALSE(rows.afterLastRow()) << c.literal;
         EXPECT_EQ(rows.text(v), QString::fromUtf8(c.text)) << c.literal;
         EXPECT_EQ(rows.int64(v), c.integer) << c.literal;
         EXPECT_DOUBLE_EQ(rows.real(v), c.real) << c.literal;
         EXPECT_EQ(rows.boolean(v), c.boolean) << c.literal;
-        rows.MoveNext();
+        rows.moveNext();
     }
-    EXPECT_TRUE(rows.AfterLastRow());
+    EXPECT_TRUE(rows.afterLastRow());
 }
 
 TEST(Connection, NeverCreatesAMissingFileAndNamesTheEnginesReason) {

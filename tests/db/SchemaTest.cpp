@@ -153,7 +153,7 @@ TEST(Schema, OpeningAndClosingNeverChangesARowOfData) {
                "insert into Ancestry_ICW (matchid) select 'bulk' || i from n");
     const auto before = snapshot(db);
     ASSERT_TRUE(h.open(db));
-    h.app->MainWindowClosing();
+    h.app->mainWindowClosing();
     EXPECT_TRUE(h.ui.messages.isEmpty());
     h.app->db().close();
 

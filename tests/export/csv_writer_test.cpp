@@ -2,6 +2,7 @@
 #include "export/CsvWriter.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -161,6 +162,12 @@ TEST(CsvWriter, TenthsMatchPrintfEverywhere) {
     for (const double value : values) {
         const std::string written(ours, CsvWriter::formatTenths(ours, value));
         std::snprintf(theirs, sizeof theirs, "%.1f", value);
+#ifdef _WIN32
+        // The files are the same on every platform: a NaN keeps its sign, as the GNU C library
+        // prints it; Windows' C library leaves the sign out.
+        if (std::isnan(value))
+            std::snprintf(theirs, sizeof theirs, "%s", std::signbit(value) ? "-nan" : "nan");
+#endif
         ASSERT_EQ(written, std::string(theirs)) << std::hexfloat << value;
     }
 }

@@ -4,6 +4,7 @@
 #include "export/ExportFile.h"
 #include "export/ExportRun.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <new>
@@ -196,7 +197,8 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         ui.messages.clear();
         exports::ExportContext context = exports::contextOf(app->exportPlace());
         context.splitLines = split;
-        EXPECT_TRUE(app->RunGuarded([&] { exports::runExport(context, command, plan); }));
+        EXPECT_EQ(app->runGuarded([&] { exports::runExport(context, command, plan); }),
+                  App::Ending::Finished);
         EXPECT_FALSE(app->quitRequested());
         EXPECT_EQ(ui.messages,
                   QStringList{"Could not write " +

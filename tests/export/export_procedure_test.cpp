@@ -50,15 +50,17 @@ TEST_F(ExportProcedure, SecondRunReplacesTheFileWhole) {
     run("GedMatchSegments");
     EXPECT_EQ(readFile("GedMatch_Segments.csv"), kSegmentHeader + "A2,K2,2,4,5,20.0,6\n");
     EXPECT_EQ(filesInOutput(), QStringList{"GedMatch_Segments.csv"});
+#ifndef _WIN32 // Windows files have no group or other rights
     EXPECT_EQ(QFileInfo(filePath("GedMatch_Segments.csv")).permissions() & 0x7777,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                   QFile::ReadGroup | QFile::ReadOther);
+#endif
 }
 
 TEST_F(ExportProcedure, DatabaseThatIsNotOpenBehavesAsAnEmptyTable) {
     fill("insert into MH_Chromo (guid1, guid2, chromosome) values ('a', 'b', 1)");
     open();
-    app->CloseDatabase();
+    app->closeDatabase();
     run("MyHeritageSegments");
     EXPECT_EQ(logText,
               "Writing to MyHeritage_Segments.csv \nNo MyHeritage Segments found\n----------\n");
@@ -73,7 +75,7 @@ TEST_F(ExportProcedure, MissingColumnStopsTheCommandWithoutAFileAndKeepsTheOlder
     ASSERT_TRUE(writeFile(filePath("MyHeritage_Segments.csv"), "earlier\n"));
     // At the command boundary too: the command ends normally, never through the handler of last
     // resort.
-    EXPECT_TRUE(app->RunGuarded([&] { run("MyHeritageSegments"); }));
+    EXPECT_EQ(app->runGuarded([&] { run("MyHeritageSegments"); }), App::Ending::Finished);
     EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(ui.messages,
               QStringList{"App.GetData Database Error: The query has no column named guid2"});
@@ -123,7 +125,7 @@ TEST_F(ExportProcedure, FullDiskLeavesTheEarlierFileAndNoPartialFile) {
     open();
     ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv"), "the earlier good export\n"));
 
-    EXPECT_TRUE(app->RunGuarded([&] { run("FTDNASegments"); }));
+    EXPECT_EQ(app->runGuarded([&] { run("FTDNASegments"); }), App::Ending::Finished);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.last().contains("FTDNA_Segments.csv"));
     EXPECT_FALSE(app->quitRequested());

@@ -7,14 +7,25 @@
 #include "export/FileSet.h"
 #include "export/PartFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cerrno>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace kinloom::testing {
 namespace {
 
 const QByteArray kHeader = "Key\n";
+// The system's own words for a rename onto a folder.
+#ifdef _WIN32
+const QString kCannotReplaceAFolder = qt_error_string(ERROR_ACCESS_DENIED);
+#else
+const QString kCannotReplaceAFolder = qt_error_string(EISDIR);
+#endif
 
 class FileReplacement : public ExportFixture {
 protected:
@@ -73,7 +84,8 @@ TEST_F(FileReplacement, APartThatCannotBeReplacedLeavesTheEarlierSetWhole) {
         ADD_FAILURE() << "putting the parts in place did not fail";
     } catch (const FileError& error) {
         EXPECT_EQ(QString::fromUtf8(error.what()),
-                  "Could not save " + filePath("FTDNA_Segments_5.csv") + ": Is a directory");
+                  "Could not save " + QDir::toNativeSeparators(filePath("FTDNA_Segments_5.csv")) +
+                      ": " + kCannotReplaceAFolder);
     }
     EXPECT_EQ(folderState(), before);
 
@@ -167,8 +179,11 @@ TEST_F(FileReplacement, ALinkAtAnExportsNameIsReplacedAndWhatItPointsToIsNeverWr
     }
     // A new file gets the rights of a created file, not those of the link.
     // (The "user" bits say what this process may do, not the file's rights.)
+#ifndef _WIN32 // Windows files have no group or other rights
     const QFileDevice::Permissions rights = QFile::permissions(filePath("FTDNA_Segments_2.csv"));
-    EXPECT_EQ(rights & ~QFileDevice::Permissions(0x0700), FileMethods::createdRights(false));
+    EXPECT_EQ(rights & ~QFileDevice::Permissions(0x0700),
+              FileMethods::createdRights(CreatedKind::File));
+#endif
 }
 
 TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {

@@ -352,7 +352,7 @@ TEST_F(RelativesExport, MissingColumnStopsTheExportWithoutAFile) {
         open();
         ui.messages.clear();
         // At the command boundary: the command ends normally, with the message once.
-        EXPECT_TRUE(app->RunGuarded([&] { run(c.item); }));
+        EXPECT_EQ(app->runGuarded([&] { run(c.item); }), App::Ending::Finished);
         ASSERT_EQ(ui.messages.size(), 1) << c.item << " ran without " << c.column;
         EXPECT_TRUE(ui.messages.front().startsWith("App.GetData Database Error: "));
         EXPECT_TRUE(ui.messages.front().contains(dropped, Qt::CaseInsensitive))

@@ -261,16 +261,18 @@ ToolResult extract(const QStringList& arguments, const std::function<void(QProce
 
 void FaultFixture::open(Front front) {
     if (front == Front::Desktop) {
+        // As the window's user sets it up: the output folder, then the database, chosen with the
+        // File menu's commands.
         app = std::make_unique<App>(ui, log);
         app->InitializeApp();
+        app->useOutputFolder(outDir);
+        ui.queueFile(dbPath);
+        app->chooseDatabase();
     } else {
-        // As the command-line tool sets itself up: no options file, the output folder fixed.
-        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir));
+        // As the command-line tool sets itself up: no options file, the output folder and the
+        // database named.
+        app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir, dbPath));
     }
-    app->options().OutputFolder = outDir;
-    app->options().CurrentDatabase = QFileInfo(dbPath).fileName();
-    app->options().dbFolder = dbPath;
-    app->useDatabase(dbPath);
     ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
     rowsAtOpen = rowsDigest(dbPath);
     log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
@@ -279,12 +281,13 @@ void FaultFixture::open(Front front) {
 bool FaultFixture::run(const char* itemName) {
     const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
     if (!command) throw std::invalid_argument(itemName);
-    return app->RunGuarded([&] { exports::runExport(app->exportPlace(), *command); });
+    return app->runGuarded([&] { exports::runExport(app->exportPlace(), *command); }) ==
+           App::Ending::Finished;
 }
 
 void FaultFixture::TearDown() {
     if (!rowsAtOpen.isEmpty()) {
-        if (app) app->MainWindowClosing(); // the close-time statements are part of every run
+        if (app) app->mainWindowClosing(); // the close-time statements are part of every run
         EXPECT_EQ(rowsDigest(dbPath), rowsAtOpen) << "a data row of the database changed";
     }
     if (qEnvironmentVariableIsEmpty("KINLOOM_SHOW_FAULTS")) return;

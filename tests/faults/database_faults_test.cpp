@@ -81,7 +81,7 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
         {
             App desktop(dialogs, status);
             dialogs.queueAnswer(Answer::Alternate); // "Quit"
-            EXPECT_FALSE(desktop.RunGuarded([&] { desktop.Event_Open(); }));
+            EXPECT_EQ(desktop.runGuarded([&] { desktop.Event_Open(); }), App::Ending::Quit);
             EXPECT_FALSE(desktop.isConnected());
         }
         QStringList shown = dialogs.messages;
@@ -118,7 +118,7 @@ TEST_F(DatabaseFaults, DeletedWhileOpenIsNeverRecreated) {
     EXPECT_EQ(entries(outDir).size(), exportCount());
     // Refreshing the statistics at quit would write, which the engine refuses for a file that is
     // gone: the close-time statement's own message, and the file stays gone.
-    app->MainWindowClosing();
+    app->mainWindowClosing();
     EXPECT_EQ(ui.messages,
               QStringList{"dbExecute Database Error: attempt to write a readonly database"});
     app.reset();
@@ -150,7 +150,7 @@ TEST_F(DatabaseFaults, TruncatedWhileOpenKeepsEveryEarlierFile) {
             << command.itemName;
     EXPECT_EQ(snapshot(outDir), before);
 
-    app->MainWindowClosing();
+    app->mainWindowClosing();
     EXPECT_EQ(lastMessage(), "dbExecute Database Error: database disk image is malformed");
     app.reset();
     EXPECT_TRUE(readBytes(dbPath) == truncated) << "the database file changed";

@@ -82,14 +82,12 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         // the command ends normally.
         ScriptedUserInterface dialogs;
         StatusLog status;
-        App desktop(dialogs, status, commandLineWorkplace(out));
-        desktop.options().OutputFolder = out;
-        desktop.useDatabase(db);
+        App desktop(dialogs, status, commandLineWorkplace(out, db));
         ASSERT_TRUE(desktop.OpenDatabase());
         const exports::ExportCommand* command = exports::findExport(c.item);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(
-            desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
+        EXPECT_EQ(desktop.runGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }),
+                  App::Ending::Finished);
         EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('|').toStdString();
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
         EXPECT_EQ(entries(out), QStringList{QString(c.stem) + ".csv"});
@@ -128,7 +126,8 @@ TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
 
     const QString junk = home.makeFolder("junk") + "/not a database.db";
     writeBytes(junk, QByteArray(4096, 'x'));
-    app->useDatabase(junk);
+    ui.queueFile(junk);
+    app->chooseDatabase();
     EXPECT_FALSE(app->OpenDatabase());
     EXPECT_FALSE(app->isConnected());
     logText.clear();
@@ -352,11 +351,9 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     StatusLog status;
     QString text;
     status.subscribe([&](const QString& piece) { text += lineFeeds(piece); });
-    App desktop(dialogs, status, commandLineWorkplace(outDir));
-    desktop.options().OutputFolder = outDir;
-    desktop.useDatabase(db);
+    App desktop(dialogs, status, commandLineWorkplace(outDir, db));
     ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
-    desktop.MainWindowClosing();
+    desktop.mainWindowClosing();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
     EXPECT_EQ(text.count("Read-only database"), 1);
     EXPECT_TRUE(text.contains(

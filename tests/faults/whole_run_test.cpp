@@ -25,10 +25,10 @@ TEST_F(WholeRun, StartEveryExportAndQuitChangeNoDataRow) {
 
     app = std::make_unique<App>(ui, log);
     log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
-    ASSERT_TRUE(app->RunGuarded([&] { app->Event_Open(); }));
+    ASSERT_EQ(app->runGuarded([&] { app->Event_Open(); }), App::Ending::Finished);
     ASSERT_TRUE(app->isConnected());
     EXPECT_EQ(runAll(), QStringList{});
-    app->MainWindowClosing();
+    app->mainWindowClosing();
     app.reset();
 
     EXPECT_EQ(ui.messages, QStringList{});

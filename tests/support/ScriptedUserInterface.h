@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineFeeds.h"
 #include "app/UserInterface.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ public:
     void queueFolder(std::optional<QString> path) { folders_.push_back(std::move(path)); }
 
     // --- what was shown
-    QStringList messages;            // every message, line breaks as shown
+    QStringList messages;            // every message, line breaks as "\n"
     std::vector<Question> questions; // every question asked
     std::vector<OpenFileRequest> fileRequests;
     std::vector<FolderRequest> folderRequests;
@@ -45,7 +46,7 @@ public:
     }
 
     void showMessage(const QString& message, const QString&, MessageKind) override {
-        messages << message;
+        messages << lineFeeds(message);
     }
     Answer ask(const Question& question) override;
     std::optional<QString> chooseFile(const OpenFileRequest& request) override;

@@ -10,6 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: shellapi.h builds on its types.
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -65,9 +71,43 @@ template <class T> std::optional<T> number(std::string_view text) {
     return value;
 }
 
+// The arguments in UTF-8. Windows hands the narrow arguments over in the system's code page,
+// where a file name may not fit; its wide command line has them whole.
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide && i < count; ++i) {
+        const int bytes =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(bytes > 0 ? bytes - 1 : 0, '\0');
+        if (bytes > 1)
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
+        arguments.push_back(std::move(text));
+    }
+    ::LocalFree(wide);
+    return arguments;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
+// A file name given in UTF-8, as the file system names it.
+std::filesystem::path pathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int count, char** given) {
+    const std::vector<std::string> arguments = utf8Arguments(count, given);
+    const int argc = static_cast<int>(arguments.size());
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
     Settings settings;
     std::string out;
     bool force = false;
@@ -109,12 +149,12 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return usage("--out FILE is required");
     std::error_code ignored;
-    if (std::filesystem::exists(out, ignored) && !force)
+    if (std::filesystem::exists(pathOf(out), ignored) && !force)
         return usage(out + " already exists; use --force to replace it");
 
     try {
         const auto start = std::chrono::steady_clock::now();
-        const TableCounts counts = writeSampleDatabase(out, settings, force);
+        const TableCounts counts = writeSampleDatabase(pathOf(out), settings, force);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         long long total = 0;
         for (const auto& [table, rows] : counts)

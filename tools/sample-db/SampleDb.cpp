@@ -11,9 +11,22 @@ namespace kinloom::sampledb {
 
 namespace fs = std::filesystem;
 
+namespace {
+// A path in UTF-8 for messages, and a path with a suffix: both keep names that the system's
+// narrow code page cannot hold (Windows).
+std::string shown(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+fs::path withSuffix(fs::path path, const std::string& suffix) {
+    path += suffix;
+    return path;
+}
+} // namespace
+
 TableCounts generate(const fs::path& file, const Settings& settings) {
     if (settings.scale < 1) throw std::invalid_argument("The scale must be at least 1");
-    if (fs::exists(file)) throw std::runtime_error(file.string() + " already exists");
+    if (fs::exists(file)) throw std::runtime_error(shown(file) + " already exists");
     Database db(file);
     db.exec("PRAGMA page_size = 4096");
     // Nothing to recover while the file is being built: a failed run is thrown away whole.
@@ -50,21 +63,21 @@ TableCounts writeSampleDatabase(const fs::path& out, const Settings& settings, b
     std::error_code error;
     const fs::file_status status = fs::status(out, error);
     if (fs::exists(status)) {
-        if (fs::is_directory(status)) throw std::runtime_error(out.string() + " is a folder");
+        if (fs::is_directory(status)) throw std::runtime_error(shown(out) + " is a folder");
         if (!force)
-            throw std::runtime_error(out.string() + " already exists (use --force to replace it)");
+            throw std::runtime_error(shown(out) + " already exists (use --force to replace it)");
     }
     // A name beside `out` that nothing uses yet (another run may be writing its own).
-    fs::path temporary = out.string() + ".partial";
-    for (int n = 1; fs::exists(temporary) || fs::exists(temporary.string() + "-journal"); ++n)
-        temporary = out.string() + ".partial" + std::to_string(n);
+    fs::path temporary = withSuffix(out, ".partial");
+    for (int n = 1; fs::exists(temporary) || fs::exists(withSuffix(temporary, "-journal")); ++n)
+        temporary = withSuffix(out, ".partial" + std::to_string(n));
     try {
         TableCounts counts = generate(temporary, settings);
         fs::rename(temporary, out);
         return counts;
     } catch (...) {
         fs::remove(temporary, error);
-        fs::remove(temporary.string() + "-journal", error);
+        fs::remove(withSuffix(temporary, "-journal"), error);
         throw;
     }
 }
