@@ -34,7 +34,7 @@ TEST(WindowsDocuments, TheDesktopProgramKeepsItsFilesInDocumentsStrandwiseWithNa
 
     h.ui.queueAnswer(Answer::Action);
     h.ui.queueFile(db);
-    ASSERT_TRUE(h.app->RunGuarded([&] { h.app->Event_Open(); }));
+    ASSERT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
     ASSERT_TRUE(h.app->isConnected()) << h.ui.messages.join('|').toStdString();
 
     const QString appFolder = native(documents) + QStringLiteral("\\Strandwise");
@@ -50,7 +50,8 @@ TEST(WindowsDocuments, TheDesktopProgramKeepsItsFilesInDocumentsStrandwiseWithNa
     raw.clear();
     const exports::ExportCommand* command = exports::findExport(QStringLiteral("FTDNASegments"));
     ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(h.app->RunGuarded([&] { exports::runExport(h.app->exportPlace(), *command); }));
+    ASSERT_EQ(h.app->runGuarded([&] { exports::runExport(h.app->exportPlace(), *command); }),
+              App::Ending::Finished);
     EXPECT_TRUE(raw.startsWith("Writing to FTDNA_Segments.csv \r\n")) << raw.constData();
     EXPECT_TRUE(raw.endsWith(" written\r\n----------\r\n")) << raw.constData();
     EXPECT_EQ(bareLineFeeds(raw), 0) << raw.constData();
@@ -60,7 +61,7 @@ TEST(WindowsDocuments, TheDesktopProgramKeepsItsFilesInDocumentsStrandwiseWithNa
 
     // Saved on close: still line feeds, with the output folder, and nothing else in the folder
     // but the options file and the export.
-    h.app->options().OutputFolder = appFolder;
+    h.app->useOutputFolder(appFolder);
     h.app->SaveOptions();
     EXPECT_EQ(readBytes(options), ("Kinloom.db\n" + db + "\n" + appFolder + "\n").toUtf8());
     QStringList left = entries(appFolder);
@@ -89,15 +90,13 @@ TEST(WindowsDocuments, TheToolPrintsCrLfOnceAndWritesTheSameFilesAsTheDesktopPro
 
     ScriptedUserInterface ui;
     StatusLog log;
-    App desktop(ui, log, commandLineWorkplace(desktopOut));
-    desktop.options().OutputFolder = desktopOut;
-    desktop.useDatabase(db);
+    App desktop(ui, log, commandLineWorkplace(desktopOut, db));
     ASSERT_TRUE(desktop.OpenDatabase());
     for (const char* item : {"FTDNASegments", "GedMatchICWs"}) {
         const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(item));
         ASSERT_NE(command, nullptr);
-        ASSERT_TRUE(
-            desktop.RunGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }));
+        ASSERT_EQ(desktop.runGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }),
+                  App::Ending::Finished);
         const QByteArray written = readBytes(out + "\\" + command->fileName());
         EXPECT_FALSE(written.isEmpty());
         EXPECT_TRUE(written == readBytes(desktopOut + "\\" + command->fileName())) << item;
