@@ -1,19 +1,19 @@
 // Test helper: starts a program on a console of this helper's own and sends it a console control
 // event once an export's temporary file ("STEM*.csv.XXXXXX") appears in a folder, that is while
-// the export is writing, as a user pressing Ctrl-C or Ctrl-Break, or closing the console window,
-// would.
+// the export is writing, as a user pressing Ctrl-C or Ctrl-Break, closing the console window,
+// logging off or shutting down would.
 //
-//   kinloom-console-event c|break|close FOLDER STEM PROGRAM [ARGUMENT ...]
+//   kinloom-console-event c|break|close|logoff|shutdown FOLDER STEM PROGRAM [ARGUMENT ...]
 //
-// c: Ctrl-C through the console to every process on it (this helper ignores it). break and close:
+// c: Ctrl-C through the console to every process on it (this helper ignores it). The others are
 // delivered as Windows delivers every control event to a process, on a new thread of the program
 // at the system's control routine (kernelbase's CtrlRoutine) with the event as its argument; Wine's
 // console routes Ctrl-C only, so GenerateConsoleCtrlEvent cannot send Ctrl-Break there, and it
-// never sends the close event. After close, once the program's handlers have returned, the
-// program is ended at once, as Windows ends it then.
+// never sends the other three. After close, logoff and shutdown, once the program's handlers have
+// returned, the program is ended at once, as Windows ends it then.
 //
-// For break and close it prints "handlers returned after N ms" on standard error once the program
-// has ended. Exits with the program's exit status, or 200 when the file never appeared, 201 when
+// For all but c it prints "handlers returned after N ms" on standard error once the program has
+// ended. Exits with the program's exit status, or 200 when the file never appeared, 201 when
 // the program could not be started or the event not sent.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -91,8 +91,9 @@ BOOL WINAPI ignoreEvent(DWORD) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: kinloom-console-event c|break|close FOLDER STEM "
-                             "PROGRAM [ARGUMENT ...]\n");
+        std::fprintf(stderr,
+                     "usage: kinloom-console-event c|break|close|logoff|shutdown FOLDER STEM "
+                     "PROGRAM [ARGUMENT ...]\n");
         return 201;
     }
     const std::wstring event = argv[1];
@@ -140,8 +141,12 @@ int wmain(int argc, wchar_t** argv) {
     bool sent = false;
     if (event == L"c") {
         sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    } else if (event == L"break" || event == L"close") {
-        const DWORD type = event == L"break" ? CTRL_BREAK_EVENT : CTRL_CLOSE_EVENT;
+    } else if (event == L"break" || event == L"close" || event == L"logoff" ||
+               event == L"shutdown") {
+        const DWORD type = event == L"break"    ? CTRL_BREAK_EVENT
+                           : event == L"close"  ? CTRL_CLOSE_EVENT
+                           : event == L"logoff" ? CTRL_LOGOFF_EVENT
+                                                : CTRL_SHUTDOWN_EVENT;
         // The system's control routine lies at the same address in every process.
         const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
             ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
@@ -155,7 +160,7 @@ int wmain(int argc, wchar_t** argv) {
         if (sent) {
             ::WaitForSingleObject(handlers.get(), INFINITE);
             const ULONGLONG returned = ::GetTickCount64() - begun;
-            if (type == CTRL_CLOSE_EVENT) ::TerminateProcess(process.get(), STATUS_CONTROL_C_EXIT);
+            if (type != CTRL_BREAK_EVENT) ::TerminateProcess(process.get(), STATUS_CONTROL_C_EXIT);
             ::WaitForSingleObject(process.get(), INFINITE);
             std::fprintf(stderr, "handlers returned after %llu ms\n",
                          static_cast<unsigned long long>(returned));

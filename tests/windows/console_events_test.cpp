@@ -1,7 +1,8 @@
 // Console control events stop kinloom-extract as SIGINT and SIGTERM do elsewhere: Ctrl-C with
-// status 130, Ctrl-Break and a closed console window as SIGTERM (143). The export under way drops
-// its unfinished file and the earlier file stays. For a closed console Windows ends the process
-// as soon as the handlers return, so by then the unfinished file must already be gone.
+// status 130; Ctrl-Break, a closed console window, logging off and shutting down as SIGTERM
+// (143). The export under way drops its unfinished file and the earlier file stays. For the last
+// three Windows ends the process as soon as the handlers return, so by then the unfinished file
+// must already be gone.
 #include "FaultSupport.h"
 #include "LineFeeds.h"
 #include "TestDatabase.h"
@@ -58,6 +59,9 @@ TEST_F(ConsoleEvents, StopTheRunDropTheUnfinishedFileAndKeepTheEarlierOne) {
          130},
         {"break", {"--jobs", "2"}, {"FTDNA_Segments.csv"}, 143},
         {"close", {"--jobs", "2"}, {"FTDNA_Segments.csv"}, -1},
+        // Logging off and shutting down end the process as a closed console does.
+        {"logoff", {"--jobs", "1"}, {"FTDNA_Segments.csv"}, -1},
+        {"shutdown", {"--jobs", "2"}, {"FTDNA_Segments.csv"}, -1},
     };
     int run = 0;
     for (const auto& c : cases) {
