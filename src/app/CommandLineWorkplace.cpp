@@ -44,7 +44,8 @@ private:
 
 QString namedOutputFolder(const QString& folder) {
     if (!detail::folderExists(folder))
-        throw FileError("The output folder does not exist: " + folder.toStdString());
+        throw FileError("The output folder does not exist: " +
+                        QDir::toNativeSeparators(folder).toStdString());
     return QDir::toNativeSeparators(folder);
 }
 
