@@ -46,6 +46,9 @@ public:
     void set() const {
         if (handle_) ::SetEvent(handle_);
     }
+    void reset() const {
+        if (handle_) ::ResetEvent(handle_);
+    }
     void wait(DWORD milliseconds) const {
         if (handle_) ::WaitForSingleObject(handle_, milliseconds);
     }
@@ -88,7 +91,7 @@ extern "C" void onStopSignal(int signal) {
 
 StopSignals::StopSignals() {
 #ifdef _WIN32
-    settledEvent(); // made here, never first inside a handler
+    settledEvent().reset(); // made here, never first inside a handler
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else
     std::signal(SIGINT, onStopSignal);
