@@ -10,6 +10,7 @@
 #include "export/ExportFile.h"
 #include "export/ProgramContext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,18 @@ namespace {
 constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 // How often a waiting thread looks at the stop signal, which cannot notify anyone.
 constexpr std::chrono::milliseconds SignalPoll{50};
+
+#ifdef _WIN32
+// With MinGW-w64's C++ runtime a thread that ends runs the destructors of its thread_local objects
+// after their storage is freed. Qt keeps such an object for every thread that matched a regular
+// expression (a folder listing with name filters does), so an export thread that ended crashed at
+// random. Here an export thread never ends: once done it waits until the process ends, which
+// stops it without running those destructors.
+[[noreturn]] void waitForTheProcessToEnd() {
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(24));
+}
+#endif
 
 struct Job {
     const exports::ExportCommand* command = nullptr;
@@ -129,8 +142,12 @@ private:
             current_[connection] = index;
             jobs_[index].started = true;
             ++next_;
-            jobs_[index].thread =
-                std::thread([this, index, connection] { work(index, connection); });
+            jobs_[index].thread = std::thread([this, index, connection] {
+                work(index, connection);
+#ifdef _WIN32
+                waitForTheProcessToEnd();
+#endif
+            });
         }
     }
 
@@ -143,11 +160,10 @@ private:
     void work(std::size_t index, std::size_t connection) {
         bool holding = true;
         runJob(jobs_[index], index, connection, holding);
-        {
-            std::lock_guard lock(mutex_);
-            if (holding) giveBack(connection);
-            jobs_[index].finished = true;
-        }
+        std::lock_guard lock(mutex_);
+        if (holding) giveBack(connection);
+        jobs_[index].finished = true;
+        // Told under the lock: once it is let go, this thread touches the scheduler no more.
         changed_.notify_all();
     }
 
@@ -226,8 +242,21 @@ private:
             ended_ = true;
         }
         changed_.notify_all();
+#ifdef _WIN32
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] {
+                return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& job) {
+                    return !job.thread.joinable() || job.finished;
+                });
+            });
+        }
+        for (Job& job : jobs_)
+            if (job.thread.joinable()) job.thread.detach();
+#else
         for (Job& job : jobs_)
             if (job.thread.joinable()) job.thread.join();
+#endif
         for (std::size_t w = 0; w < connections_.size(); ++w)
             signals_.watch(static_cast<int>(w) + 1, nullptr);
     }

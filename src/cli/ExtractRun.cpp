@@ -179,6 +179,8 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                                         noteUpkeep(QString::fromStdString(*failure));
                                 });
     if (ended == JobsEnd::NotStarted) ended = runInTurn(app, run, display);
+    // Every unfinished file is dropped by now; what follows changes no export.
+    stopSignals.settled();
     close();
     if (ended == JobsEnd::MustEnd)
         return StopSignals::received() ? StopSignals::exitStatus() : Failure;

@@ -5,6 +5,13 @@
 #include <atomic>
 #include <csignal>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace kinloom::cli {
 
 namespace {
@@ -15,27 +22,104 @@ std::atomic<const Connection*> watched[StopSignals::Slots] = {};
 static_assert(std::atomic<const Connection*>::is_always_lock_free,
               "the signal handler reads the watched connection without a lock");
 
-extern "C" void onStopSignal(int signal) {
+void stop(int signal) {
     receivedSignal = signal;
     for (const auto& slot : watched)
         if (const Connection* connection = slot.load()) connection->interrupt();
 }
+
+#ifdef _WIN32
+// Windows gives a console program 5 seconds after the console is closed (and at log-off or
+// shut-down) before it ends the process; the run gets most of them to drop its unfinished file.
+constexpr DWORD SettleMilliseconds = 4000;
+
+// Set once the run has settled; a manual-reset event, so that every waiting handler wakes.
+class SettledEvent {
+public:
+    SettledEvent() : handle_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~SettledEvent() {
+        if (handle_) ::CloseHandle(handle_);
+    }
+    SettledEvent(const SettledEvent&) = delete;
+    SettledEvent& operator=(const SettledEvent&) = delete;
+
+    void set() const {
+        if (handle_) ::SetEvent(handle_);
+    }
+    void reset() const {
+        if (handle_) ::ResetEvent(handle_);
+    }
+    void wait(DWORD milliseconds) const {
+        if (handle_) ::WaitForSingleObject(handle_, milliseconds);
+    }
+
+private:
+    HANDLE handle_;
+};
+
+SettledEvent& settledEvent() {
+    static SettledEvent event;
+    return event;
+}
+
+// Runs on a thread of its own that Windows starts for each event.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+        stop(SIGINT);
+        return TRUE;
+    case CTRL_BREAK_EVENT:
+        stop(SIGTERM);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The process ends when this returns: not before the unfinished file is gone.
+        stop(SIGTERM);
+        settledEvent().wait(SettleMilliseconds);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+#else
+extern "C" void onStopSignal(int signal) {
+    stop(signal);
+}
+#endif
 } // namespace
 
 StopSignals::StopSignals() {
+#ifdef _WIN32
+    settledEvent().reset(); // made here, never first inside a handler
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+#endif
 }
 
 StopSignals::~StopSignals() {
     for (auto& slot : watched)
         slot.store(nullptr);
+#ifdef _WIN32
+    // A handler that waits must be let go first: removing a handler waits for those running.
+    settled();
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+#else
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+#endif
 }
 
 void StopSignals::watch(int slot, const Connection* connection) {
     watched[slot].store(connection);
+}
+
+void StopSignals::settled() {
+#ifdef _WIN32
+    settledEvent().set();
+#endif
 }
 
 int StopSignals::received() {

@@ -4,6 +4,7 @@
 #include "app/LineEnds.h"
 #include "export/ByteScan.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <array>
 #include <charconv>
@@ -149,8 +150,8 @@ void CsvWriter::flush() {
     while (left > 0) {
         const qint64 written = device_.write(data, left);
         if (written <= 0)
-            throw FileError("Could not write " + name_.toStdString() + ": " +
-                            device_.errorString().toStdString());
+            throw FileError("Could not write " + QDir::toNativeSeparators(name_).toStdString() +
+                            ": " + device_.errorString().toStdString());
         data += written;
         left -= written;
     }

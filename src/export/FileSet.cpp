@@ -38,6 +38,13 @@ struct Journal {
     QStringList fresh;   // the names the new files take
 };
 
+// Windows names ignore letter case: "ftdna_segments.csv" there is the file "FTDNA_Segments.csv".
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity NameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity NameCase = Qt::CaseSensitive;
+#endif
+
 QString wholeName(const QString& stem) {
     return stem + QStringLiteral(".csv");
 }
@@ -50,9 +57,22 @@ QString asidePrefix(const QString& stem) {
     return wholeName(stem) + QStringLiteral(".earlier-");
 }
 
+#ifdef Q_OS_WIN
+// The path as the system's own calls take it whatever its length: absolute, with backslashes and
+// the "\\?\" prefix, which lifts the limit of 260 characters (Qt's own file calls add it too).
+QString systemPath(const QString& path) {
+    const QString native =
+        QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (native.startsWith(QLatin1String("\\\\?\\"))) return native;
+    if (native.startsWith(QLatin1String("\\\\")))
+        return QLatin1String("\\\\?\\UNC\\") + native.mid(2);
+    return QLatin1String("\\\\?\\") + native;
+}
+#endif
+
 std::filesystem::path fsPath(const QString& path) {
 #ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
+    return std::filesystem::path(systemPath(path).toStdWString());
 #else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
@@ -70,6 +90,7 @@ bool fileOrLink(const QString& path) {
     return info.isSymLink() || info.isFile();
 }
 
+// The path is named as the system names it (backslashes on Windows), as the user knows it.
 [[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
     throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
                      QStringLiteral(": ") + reason)
@@ -80,8 +101,8 @@ bool fileOrLink(const QString& path) {
 // to). A failure names `named`: the file the user knows.
 void move(const QString& from, const QString& to, const QString& named, const char* what) {
 #ifdef Q_OS_WIN
-    if (!::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+    if (!::MoveFileExW(reinterpret_cast<LPCWSTR>(systemPath(from).utf16()),
+                       reinterpret_cast<LPCWSTR>(systemPath(to).utf16()),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         fail(what, named, qt_error_string(int(::GetLastError())));
 #else
@@ -190,9 +211,10 @@ void removeLeftovers(const QDir& dir, const QString& stem) {
 } // namespace
 
 bool isOwnName(const QString& name, const QString& stem) {
-    if (name == wholeName(stem)) return true;
+    if (name.compare(wholeName(stem), NameCase) == 0) return true;
     const QString csv = QStringLiteral(".csv");
-    if (!name.startsWith(stem + QLatin1Char('_')) || !name.endsWith(csv)) return false;
+    if (!name.startsWith(stem + QLatin1Char('_'), NameCase) || !name.endsWith(csv, NameCase))
+        return false;
     const QStringView number =
         QStringView(name).mid(stem.size() + 1, name.size() - stem.size() - 1 - csv.size());
     // Decimal digits without a leading zero, and no more than 64 bits can hold.

@@ -9,7 +9,8 @@ namespace kinloom::exports {
 
 // The names one export owns in its output folder: its file "<stem>.csv" and the parts of a split
 // run "<stem>_<n>.csv", with n as the program writes it (decimal, no leading zero, within 64
-// bits). Nothing else there is ever replaced or removed, however much it looks alike.
+// bits); on Windows in any letter case, as names there ignore it. Nothing else there is ever
+// replaced or removed, however much it looks alike.
 bool isOwnName(const QString& name, const QString& stem);
 
 // A finished file under its temporary name, and the name it is to take in the folder.

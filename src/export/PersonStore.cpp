@@ -18,6 +18,14 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #endif
 
 namespace kinloom::exports {
@@ -130,6 +138,12 @@ PersonStore::Memory::Memory(std::size_t size) : size_(size) {
     if (memory == MAP_FAILED) throw std::bad_alloc();
     if (size >= kBlockSize) ::madvise(memory, size, MADV_HUGEPAGE); // a hint only
     data_ = static_cast<char*>(memory);
+#elif defined(_WIN32)
+    // As mmap above: zeroed pages that the system provides as they are first touched, where
+    // new char[]() would write every byte of a block that is mostly never used.
+    void* memory = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!memory) throw std::bad_alloc();
+    data_ = static_cast<char*>(memory);
 #else
     data_ = new char[size]();
 #endif
@@ -148,6 +162,8 @@ PersonStore::Memory::~Memory() {
     if (!data_) return;
 #ifdef __linux__
     ::munmap(data_, size_);
+#elif defined(_WIN32)
+    ::VirtualFree(data_, 0, MEM_RELEASE);
 #else
     delete[] data_;
 #endif

@@ -11,6 +11,13 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace kinloom::exports {
 
@@ -63,6 +70,10 @@ void StagedFile::finish() {
     if (!file_) return;
 #ifdef Q_OS_UNIX
     if (::fsync(file_->handle()) != 0) fail("Could not save", qt_error_string(errno));
+#elif defined(Q_OS_WIN)
+    // Windows' fsync: the file's data reaches the disk before its rename is written through.
+    if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(file_->handle()))))
+        fail("Could not save", qt_error_string(int(::GetLastError())));
 #else
     if (!file_->flush()) fail("Could not save", file_->errorString());
 #endif

@@ -64,11 +64,11 @@ protected:
             extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
         const ToolResult many =
             extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
-        // Messages name the files in their own folders.
-        EXPECT_EQ(QString(many.out).replace(together, "<out>"),
-                  QString(one.out).replace(inTurn, "<out>"));
-        EXPECT_EQ(QString(many.err).replace(together, "<out>"),
-                  QString(one.err).replace(inTurn, "<out>"));
+        // Messages name the files in their own folders (as the system writes paths).
+        EXPECT_EQ(QString(many.out).replace(QDir::toNativeSeparators(together), "<out>"),
+                  QString(one.out).replace(QDir::toNativeSeparators(inTurn), "<out>"));
+        EXPECT_EQ(QString(many.err).replace(QDir::toNativeSeparators(together), "<out>"),
+                  QString(one.err).replace(QDir::toNativeSeparators(inTurn), "<out>"));
         EXPECT_EQ(many.exitCode, one.exitCode);
         EXPECT_EQ(contents(together), contents(inTurn));
         lastRun = one;
