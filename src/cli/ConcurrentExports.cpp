@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "export/ExportCatalog.h"
 #include "export/ExportFile.h"
+#include "export/ExportRun.h"
 #include "export/ProgramContext.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ constexpr std::chrono::milliseconds SignalPoll{50};
 
 struct Job {
     const exports::ExportCommand* command = nullptr;
+    exports::ExportPlan plan; // made before the thread starts (see the Scheduler's constructor)
     RecordedOutput said;
     std::thread thread; // runs the export, and puts its files in place when its turn comes
     std::exception_ptr fatal;
@@ -46,8 +48,13 @@ public:
               std::optional<qint64> splitLines)
         : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
           splitLines_(splitLines), jobs_(commands.size()) {
-        for (std::size_t i = 0; i < commands.size(); ++i)
+        // The plans are made here, on the calling thread, and not by the exports' threads: a
+        // plan may match its query with a regular expression (the count of a whole table), and
+        // no regular expression may run on those threads (see StagedFile::removeStale).
+        for (std::size_t i = 0; i < commands.size(); ++i) {
             jobs_[i].command = commands[i];
+            jobs_[i].plan = exports::planFor(*commands[i]);
+        }
     }
 
     ~Scheduler() { end(); }
@@ -188,7 +195,7 @@ private:
                                [folder = outputFolder_] { return namedOutputFolder(folder); }};
         exports::ExportContext context = exports::contextOf(lent, std::move(hooks), splitLines_);
         try {
-            exports::runExport(context, *job.command);
+            exports::runExport(context, *job.command, job.plan);
         } catch (...) {
             job.fatal = std::current_exception();
             stopAfter(index);

@@ -64,11 +64,12 @@ protected:
             extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
         const ToolResult many =
             extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
-        // Messages name the files in their own folders.
-        EXPECT_EQ(QString(many.out).replace(together, "<out>"),
-                  QString(one.out).replace(inTurn, "<out>"));
-        EXPECT_EQ(QString(many.err).replace(together, "<out>"),
-                  QString(one.err).replace(inTurn, "<out>"));
+        // Messages name the files in their own folders (by their native paths).
+        const auto outside = [](QString text, const QString& folder) {
+            return text.replace(folder, "<out>").replace(QDir::toNativeSeparators(folder), "<out>");
+        };
+        EXPECT_EQ(outside(many.out, together), outside(one.out, inTurn));
+        EXPECT_EQ(outside(many.err, together), outside(one.err, inTurn));
         EXPECT_EQ(many.exitCode, one.exitCode);
         EXPECT_EQ(contents(together), contents(inTurn));
         lastRun = one;
