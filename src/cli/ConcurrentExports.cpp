@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "export/ExportCatalog.h"
 #include "export/ExportFile.h"
+#include "export/ExportRun.h"
 #include "export/ProgramContext.h"
 
 #include <algorithm>
@@ -26,20 +27,9 @@ constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 // How often a waiting thread looks at the stop signal, which cannot notify anyone.
 constexpr std::chrono::milliseconds SignalPoll{50};
 
-#ifdef _WIN32
-// With MinGW-w64's C++ runtime a thread that ends runs the destructors of its thread_local objects
-// after their storage is freed. Qt keeps such an object for every thread that matched a regular
-// expression (a folder listing with name filters does), so an export thread that ended crashed at
-// random. Here an export thread never ends: once done it waits until the process ends, which
-// stops it without running those destructors.
-[[noreturn]] void waitForTheProcessToEnd() {
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::hours(24));
-}
-#endif
-
 struct Job {
     const exports::ExportCommand* command = nullptr;
+    exports::ExportPlan plan; // made before the thread starts (see the Scheduler's constructor)
     RecordedOutput said;
     std::thread thread; // runs the export, and puts its files in place when its turn comes
     std::exception_ptr fatal;
@@ -59,8 +49,13 @@ public:
               std::optional<qint64> splitLines)
         : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
           splitLines_(splitLines), jobs_(commands.size()) {
-        for (std::size_t i = 0; i < commands.size(); ++i)
+        // The plans are made here, on the calling thread, and not by the exports' threads: a
+        // plan may match its query with a regular expression (the count of a whole table), and
+        // no regular expression may run on those threads (see StagedFile::removeStale).
+        for (std::size_t i = 0; i < commands.size(); ++i) {
             jobs_[i].command = commands[i];
+            jobs_[i].plan = exports::planFor(*commands[i]);
+        }
     }
 
     ~Scheduler() { end(); }
@@ -142,12 +137,8 @@ private:
             current_[connection] = index;
             jobs_[index].started = true;
             ++next_;
-            jobs_[index].thread = std::thread([this, index, connection] {
-                work(index, connection);
-#ifdef _WIN32
-                waitForTheProcessToEnd();
-#endif
-            });
+            jobs_[index].thread =
+                std::thread([this, index, connection] { work(index, connection); });
         }
     }
 
@@ -204,7 +195,7 @@ private:
                                [folder = outputFolder_] { return namedOutputFolder(folder); }};
         exports::ExportContext context = exports::contextOf(lent, std::move(hooks), splitLines_);
         try {
-            exports::runExport(context, *job.command);
+            exports::runExport(context, *job.command, job.plan);
         } catch (...) {
             job.fatal = std::current_exception();
             stopAfter(index);
@@ -242,21 +233,8 @@ private:
             ended_ = true;
         }
         changed_.notify_all();
-#ifdef _WIN32
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] {
-                return std::all_of(jobs_.begin(), jobs_.end(), [](const Job& job) {
-                    return !job.thread.joinable() || job.finished;
-                });
-            });
-        }
-        for (Job& job : jobs_)
-            if (job.thread.joinable()) job.thread.detach();
-#else
         for (Job& job : jobs_)
             if (job.thread.joinable()) job.thread.join();
-#endif
         for (std::size_t w = 0; w < connections_.size(); ++w)
             signals_.watch(static_cast<int>(w) + 1, nullptr);
     }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
@@ -120,9 +119,10 @@ void removeOrThrow(const QString& path, const char* what) {
 // the names is nobody's export.
 QStringList ownEntries(const QDir& dir, const QString& stem) {
     QStringList own;
+    // The folder is listed whole, with no wildcard filter: isOwnName alone decides, and no regular
+    // expression runs on an export's thread (see StagedFile::removeStale).
     const QStringList names =
-        dir.entryList({wholeName(stem), stem + QStringLiteral("_*.csv")},
-                      QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : names)
         if (isOwnName(name, stem) && fileOrLink(dir.filePath(name))) own << name;
     return own;
@@ -159,11 +159,10 @@ std::optional<Journal> decode(const QByteArray& text, const QString& stem) {
     lines.removeLast();
     if (lines[0] != "begun" && lines[0] != "done") return std::nullopt;
     journal.done = lines[0] == "done";
-    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
     if (!lines[1].startsWith("aside ")) return std::nullopt;
     journal.aside = QString::fromUtf8(lines[1].mid(6));
     if (!journal.aside.startsWith(asidePrefix(stem)) ||
-        !suffix.match(journal.aside.mid(asidePrefix(stem).size())).hasMatch())
+        !StagedFile::isRandomSuffix(QStringView(journal.aside).sliced(asidePrefix(stem).size())))
         return std::nullopt;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];

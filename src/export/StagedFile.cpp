@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -83,22 +82,38 @@ void StagedFile::finish() {
 
 QString StagedFile::randomSuffix() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix(6, QLatin1Char('0'));
+    QString suffix(SuffixLength, QLatin1Char('0'));
     for (QChar& c : suffix)
         c = QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return suffix;
+}
+
+bool StagedFile::isRandomSuffix(QStringView text) {
+    if (text.size() != SuffixLength) return false;
+    for (const QChar c : text)
+        if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) &&
+            !(c >= QLatin1Char('a') && c <= QLatin1Char('z')) &&
+            !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    return true;
 }
 
 void StagedFile::removeStale(const QString& target) {
     const QFileInfo info(target);
     const QString name = info.fileName();
     const QDir dir = info.absoluteDir();
-    const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(name) +
-                                 QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QStringList candidates = dir.entryList({name + QStringLiteral(".??????")},
-                                                 QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    // The folder is listed whole and the names are compared here, with no wildcard filter and no
+    // regular expression: this runs on the export threads of kinloom-extract --jobs. On Windows,
+    // a thread that matches with Qt's regular expressions gets a thread_local JIT stack, and with
+    // MinGW-w64's emulated TLS the C++ runtime destroys it only after the thread's TLS has been
+    // freed: its destructor reads freed memory as the thread ends, and the program can crash.
+    // The same holds for every regular expression on those threads (FileSet, the export plans).
+    const QStringList candidates = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& candidate : candidates)
-        if (own.match(candidate).hasMatch()) QFile::remove(dir.filePath(candidate));
+        if (candidate.size() == name.size() + 1 + SuffixLength && candidate.startsWith(name) &&
+            candidate[name.size()] == QLatin1Char('.') &&
+            isRandomSuffix(QStringView(candidate).sliced(name.size() + 1)))
+            QFile::remove(dir.filePath(candidate));
 }
 
 void StagedFile::fail(const char* what, const QString& reason) const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringView>
 #include <memory>
 
 namespace kinloom::exports {
@@ -42,8 +43,11 @@ public:
     static void removeStale(const QString& target);
     // Six letters and digits, as a temporary name ends.
     static QString randomSuffix();
+    // Whether text is such a suffix: six ASCII letters and digits.
+    static bool isRandomSuffix(QStringView text);
 
 private:
+    static constexpr qsizetype SuffixLength = 6;
     [[noreturn]] void fail(const char* what, const QString& reason) const;
 
     QString target_;

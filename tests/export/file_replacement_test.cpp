@@ -218,6 +218,32 @@ TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {
     EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \n1 written\n----------\n");
 }
 
+// A killed run leaves "<file>.XXXXXX" behind (six ASCII letters and digits); the next export of
+// the file removes those and nothing that only looks alike.
+TEST_F(FileReplacement, AnExportRemovesItsOwnStaleTemporaryFilesOnly) {
+    const QStringList stale = {"FTDNA_Segments.csv.AbCd12", "FTDNA_Segments.csv.zzzzzz"};
+    // Five or seven characters, a sign, a letter beyond ASCII, another letter case, another
+    // export's file, a part's name.
+    const QStringList strangers = {"FTDNA_Segments.csv.AbCdE",    "FTDNA_Segments.csv.AbCdEf7",
+                                   "FTDNA_Segments.csv.AbCd-1",   "FTDNA_Segments.csv.\u00c4bCdEf",
+                                   "ftdna_segments.csv.AbCdEf",   "Other_ICWs.csv.AbCdEf",
+                                   "FTDNA_Segments_1.csv.AbCdEf", "FTDNA_Segments.csvxAbCdEf"};
+    for (const QString& name : stale + strangers)
+        ASSERT_TRUE(writeFile(filePath(name), "left behind"));
+    // Files only: a folder at such a name stays.
+    ASSERT_TRUE(QDir(outDir).mkdir("FTDNA_Segments.csv.Folder"));
+
+    fill("insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome) values ('K1', 'M', 1);");
+    open();
+    run("FTDNASegments");
+
+    QStringList expected = strangers;
+    expected << "FTDNA_Segments.csv";
+    expected.sort();
+    EXPECT_EQ(filesInOutput(), expected);
+    EXPECT_TRUE(QFileInfo(filePath("FTDNA_Segments.csv.Folder")).isDir());
+}
+
 // A journal the program did not write (names outside the folder, names not the export's own)
 // moves nothing: restoring refuses it and says why.
 TEST_F(FileReplacement, AJournalThatNamesOtherFilesMovesNothing) {
@@ -227,8 +253,18 @@ TEST_F(FileReplacement, AJournalThatNamesOtherFilesMovesNothing) {
         "begun\naside ../elsewhere\nearlier FTDNA_Segments_1.csv\n",
         "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nearlier ../elsewhere/x.csv\n",
         "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nnew Other_ICWs.csv\n",
+        // An aside folder the program never names (its suffix is six ASCII letters and digits).
+        "begun\naside FTDNA_Segments.csv.earlier-\u00c4bCdEf\nearlier FTDNA_Segments_1.csv\n",
+        "begun\naside FTDNA_Segments.csv.earlier-AbCdE\nearlier FTDNA_Segments_1.csv\n",
     };
     ASSERT_TRUE(writeFile(filePath("Other_ICWs.csv"), "another export"));
+    // Folders of those names, each holding a part that a journal taken for the program's own
+    // would move back.
+    for (const QString& aside : {QString("FTDNA_Segments.csv.earlier-\u00c4bCdEf"),
+                                 QString("FTDNA_Segments.csv.earlier-AbCdE")}) {
+        ASSERT_TRUE(QDir(outDir).mkdir(aside));
+        ASSERT_TRUE(writeFile(filePath(aside + "/FTDNA_Segments_1.csv"), "moved aside"));
+    }
     for (const QByteArray& journal : journals) {
         SCOPED_TRACE(journal.toStdString());
         ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv.journal"), journal));
