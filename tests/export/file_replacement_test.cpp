@@ -29,6 +29,19 @@ const QString kCannotReplaceAFolder = qt_error_string(EISDIR);
 
 class FileReplacement : public ExportFixture {
 protected:
+    // Exports one segment; answers what the output folder holds then.
+    QStringList exportOneSegment() {
+        fill("insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome) values ('K1', 'M', 1);");
+        open();
+        run("FTDNASegments");
+        return filesInOutput();
+    }
+    static QStringList withTheExportsFile(QStringList names) {
+        names << "FTDNA_Segments.csv";
+        names.sort();
+        return names;
+    }
+
     // Every entry of the output folder with what it is: a file's content, a link's target, or
     // "<folder>". Hidden entries included, so a temporary file or a journal left behind shows.
     QStringList folderState() const {
@@ -204,14 +217,7 @@ TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {
     // The largest number that fits is a name the program could have written.
     ASSERT_TRUE(writeFile(filePath("FTDNA_Segments_18446744073709551615.csv"), "ours"));
 
-    fill("insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome) values ('K1', 'M', 1);");
-    open();
-    run("FTDNASegments");
-
-    QStringList expected = strangers;
-    expected << "FTDNA_Segments.csv";
-    expected.sort();
-    EXPECT_EQ(filesInOutput(), expected);
+    EXPECT_EQ(exportOneSegment(), withTheExportsFile(strangers));
     EXPECT_EQ(readFile("FTDNA_Segments.csv"),
               "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n"
               "K1,M,1,0,0,0.0,0\n");
@@ -233,14 +239,7 @@ TEST_F(FileReplacement, AnExportRemovesItsOwnStaleTemporaryFilesOnly) {
     // Files only: a folder at such a name stays.
     ASSERT_TRUE(QDir(outDir).mkdir("FTDNA_Segments.csv.Folder"));
 
-    fill("insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome) values ('K1', 'M', 1);");
-    open();
-    run("FTDNASegments");
-
-    QStringList expected = strangers;
-    expected << "FTDNA_Segments.csv";
-    expected.sort();
-    EXPECT_EQ(filesInOutput(), expected);
+    EXPECT_EQ(exportOneSegment(), withTheExportsFile(strangers));
     EXPECT_TRUE(QFileInfo(filePath("FTDNA_Segments.csv.Folder")).isDir());
 }
 

@@ -65,6 +65,9 @@ std::vector<std::vector<QByteArray>> expectWellFormedExport(const QString& path)
 
 // A populated sample database (kinloom-sample-db) written to path.
 void writeSampleDatabase(const QString& path, int scale = 1);
+// Every table of the schema, with 600,000 FTDNA segments: enough that an export of them is still
+// writing when a test stops it.
+void writeManySegmentsDatabase(const QString& path);
 // A digest of every row of every table, exact to the byte (types included), for before/after
 // comparisons of large databases.
 QByteArray rowsDigest(const QString& path);

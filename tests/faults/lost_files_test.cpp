@@ -170,17 +170,8 @@ QStringList temporaryFiles(const QString& folder, const QString& fileName) {
 
 class InterruptedRun : public LostFiles {
 protected:
-    void SetUp() override {
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
-        // Enough segments that the export is still writing when the test stops it.
-        script +=
-            "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600000) "
-            "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;";
-        createDatabase(dbPath, script);
-    }
+    // Enough segments that the export is still writing when the test stops it.
+    void SetUp() override { writeManySegmentsDatabase(dbPath); }
 
     // Starts the tool on FTDNA_Segments with anonymous temporary files hidden from it, and
     // answers once its named temporary file exists.

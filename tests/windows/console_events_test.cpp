@@ -7,7 +7,6 @@
 #include "LineFeeds.h"
 #include "TestDatabase.h"
 #include "WindowsSupport.h"
-#include "db/Schema.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,17 +17,8 @@ namespace {
 
 class ConsoleEvents : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
-        // Enough segments that the export is still writing when the event arrives.
-        script +=
-            "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600000) "
-            "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;";
-        createDatabase(db, script);
-    }
+    // Enough segments that the export is still writing when the event arrives.
+    void SetUp() override { writeManySegmentsDatabase(db); }
 
     TempHome home;
     QString db = native(home.makeFolder(QStringLiteral("data")) + "/Kinloom.db");
