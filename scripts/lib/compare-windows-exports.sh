@@ -10,16 +10,22 @@ source scripts/lib/packages.sh
 windows=$1
 scale=${2:-20}
 
-# The Linux programs: a release build of the programs alone (shared with scripts/run).
-if [ ! -x build/release/src/cli/kinloom-extract ] || [ ! -x build/release/tools/kinloom-sample-db ]; then
-  build_tree build/release -DCMAKE_BUILD_TYPE=Release -DKINLOOM_BUILD_TESTS=OFF
+# The Linux programs: those of scripts/test's build when it is there (as in continuous
+# integration), else a release build of the programs alone (shared with scripts/run).
+linux=""
+for tree in build/test build/release; do
+  if [ -f "$tree/CMakeCache.txt" ]; then linux=$tree; break; fi
+done
+if [ -z "$linux" ]; then
+  linux=build/release
+  build_tree "$linux" -DCMAKE_BUILD_TYPE=Release -DKINLOOM_BUILD_TESTS=OFF
 else
-  cmake --build build/release -j "$(nproc)" --target kinloom-extract kinloom-sample-db >/dev/null
+  cmake --build "$linux" -j "$(nproc)" --target kinloom-extract kinloom-sample-db >/dev/null
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/release/tools/kinloom-sample-db --out "$work/sample.db" --scale "$scale" >/dev/null
+"$linux/tools/kinloom-sample-db" --out "$work/sample.db" --scale "$scale" >/dev/null
 
 failed=0
 for mode in ${KINLOOM_COMPARE_MODES:-turn jobs parts}; do
@@ -34,7 +40,7 @@ for mode in ${KINLOOM_COMPARE_MODES:-turn jobs parts}; do
     cp "$work/sample.db" "$work/$side-$mode/Kinloom.db"
     status=0
     if [ $side = linux ]; then
-      HOME="$work/$side-$mode/home" build/release/src/cli/kinloom-extract \
+      HOME="$work/$side-$mode/home" "$linux/src/cli/kinloom-extract" \
         --db "$work/$side-$mode/Kinloom.db" --out "$work/$side-$mode/out" "${args[@]}" \
         >"$work/$side-$mode/stdout" 2>"$work/$side-$mode/stderr" || status=$?
     else
