@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace kinloom {
 
@@ -54,11 +55,7 @@ bool App::OpenDatabase() {
         // holds the database.
         bool schemaReady = false;
         {
-            struct Opening {
-                bool& flag;
-                explicit Opening(bool& f) : flag(f) { flag = true; }
-                ~Opening() { flag = false; }
-            } opening(openingSchema_);
+            const QScopedValueRollback<bool> opening(openingSchema_, true);
             ui_.whileDatabaseWorks(db_, [&] {
                 schemaReady = readOnly ? checkDatabaseTables() : CreateDatabaseTables();
             });
