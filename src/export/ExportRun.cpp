@@ -6,6 +6,7 @@
 #include "app/UserInterface.h"
 #include "db/DatabaseError.h"
 #include "export/ExportFile.h"
+#include "export/ExportLock.h"
 #include "export/FileSet.h"
 #include "export/PartFiles.h"
 
@@ -198,10 +199,10 @@ private:
     // command; errors propagate, and the caller's output is dropped on the way out.
     template <typename AfterRow> bool writeRows(RowSet& rows, CsvWriter& out, AfterRow afterRow) {
         try {
-            const std::unique_ptr<RowWriter> writer = plan_.bind(context_, rows);
+            std::unique_ptr<RowWriter> writer;
             while (!rows.afterLastRow()) {
                 if (context_.stopRequested()) throw Stopped{};
-                writeRow(*writer, rows, out);
+                writeRow(writer, rows, out);
                 afterRow();
                 rows.moveNext();
             }
@@ -222,9 +223,12 @@ private:
     QString outputFolder() const { return context_.outputFolder(); }
 
     // The folder the export's files go to, where a run killed while it put this export's files
-    // in place is first undone, so that the new files replace one complete earlier set.
+    // in place is first undone, so that the new files replace one complete earlier set. The
+    // export's lock is held from here until the run ends: what it restores, clears and replaces
+    // is no other live run's.
     QString preparedFolder() {
         const QString folder = outputFolder();
+        if (!lock_) lock_.emplace(folder, command_.stem());
         if (restoreFileSet(folder, command_.stem()))
             context_.log.append(QStringLiteral("Restored the earlier files of ") +
                                 command_.fileName() + QStringLiteral(" after an interrupted run") +
@@ -232,7 +236,9 @@ private:
         return folder;
     }
 
-    void writeRow(RowWriter& writer, const RowSet& row, CsvWriter& out) {
+    // The writer is bound to the rows' columns as the first row is mapped, after that row's
+    // progress step: a column the rows lack ends the run where the first row's mapping meets it.
+    void writeRow(std::unique_ptr<RowWriter>& writer, const RowSet& row, CsvWriter& out) {
         ++read_;
         switch (plan_.progress) {
         case Progress::EveryThousandRead:
@@ -245,7 +251,8 @@ private:
         case Progress::None:
             break;
         }
-        const RowOutcome outcome = writer.write(row, out);
+        if (!writer) writer = plan_.bind(context_, row);
+        const RowOutcome outcome = writer->write(row, out);
         if (outcome == RowOutcome::Counted) ++counted_;
         if (plan_.progress == Progress::EveryHundredTrees && outcome != RowOutcome::Skipped) {
             // Tested for every tree whose base person was found, counted or not.
@@ -312,6 +319,7 @@ private:
     const ExportCommand& command_;
     const ExportPlan& plan_;
     QString target_;
+    std::optional<ExportLock> lock_;
     std::optional<qint64> total_;
     qint64 read_ = 0;
     qint64 counted_ = 0;

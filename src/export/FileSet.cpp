@@ -2,7 +2,10 @@
 
 #include "app/CreatedRights.h"
 #include "app/Errors.h"
+#include "export/PlainEntries.h"
 #include "export/StagedFile.h"
+#include "export/WindowsPath.h"
+#include "export/WorkingNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,26 +51,14 @@ QString wholeName(const QString& stem) {
     return stem + QStringLiteral(".csv");
 }
 
+// A journal lists two names for every part of a set: this bound is met by no set of fewer than
+// some three million parts, and keeps whatever stands at the journal's name from filling the
+// memory.
+constexpr qint64 JournalLimit = qint64(256) << 20;
+
 QString journalPath(const QDir& dir, const QString& stem) {
-    return dir.filePath(wholeName(stem) + QStringLiteral(".journal"));
+    return dir.filePath(working::journalName(stem));
 }
-
-QString asidePrefix(const QString& stem) {
-    return wholeName(stem) + QStringLiteral(".earlier-");
-}
-
-#ifdef Q_OS_WIN
-// The path as the system's own calls take it whatever its length: absolute, with backslashes and
-// the "\\?\" prefix, which lifts the limit of 260 characters (Qt's own file calls add it too).
-QString systemPath(const QString& path) {
-    const QString native =
-        QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    if (native.startsWith(QLatin1String("\\\\?\\"))) return native;
-    if (native.startsWith(QLatin1String("\\\\")))
-        return QLatin1String("\\\\?\\UNC\\") + native.mid(2);
-    return QLatin1String("\\\\?\\") + native;
-}
-#endif
 
 std::filesystem::path fsPath(const QString& path) {
 #ifdef Q_OS_WIN
@@ -161,9 +152,7 @@ std::optional<Journal> decode(const QByteArray& text, const QString& stem) {
     journal.done = lines[0] == "done";
     if (!lines[1].startsWith("aside ")) return std::nullopt;
     journal.aside = QString::fromUtf8(lines[1].mid(6));
-    if (!journal.aside.startsWith(asidePrefix(stem)) ||
-        !StagedFile::isRandomSuffix(QStringView(journal.aside).sliced(asidePrefix(stem).size())))
-        return std::nullopt;
+    if (!working::isAsideName(journal.aside, stem)) return std::nullopt;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         QString name;
@@ -196,8 +185,19 @@ void undo(const QDir& dir, const Journal& journal) {
     const QString aside = dir.filePath(journal.aside);
     for (const QString& name : journal.earlier) {
         const QString movedAside = aside + QLatin1Char('/') + name;
-        if (taken(movedAside))
+        if (fileOrLink(movedAside))
             move(movedAside, dir.filePath(name), dir.filePath(name), "Could not restore");
+    }
+    dir.rmdir(journal.aside);
+}
+
+// Removes the earlier files moved aside, once the new ones are in place, and then the folder
+// if nothing else is in it: only the names the journal lists, links as links.
+void removeAside(const QDir& dir, const Journal& journal) {
+    const QString aside = dir.filePath(journal.aside);
+    for (const QString& name : journal.earlier) {
+        const QString movedAside = aside + QLatin1Char('/') + name;
+        if (fileOrLink(movedAside)) QFile::remove(movedAside);
     }
     dir.rmdir(journal.aside);
 }
@@ -253,7 +253,7 @@ void replaceFileSet(const QString& folder, const QString& stem,
 
     Journal journal;
     do
-        journal.aside = asidePrefix(stem) + StagedFile::randomSuffix();
+        journal.aside = working::asideName(stem);
     while (taken(dir.filePath(journal.aside)));
     journal.earlier = earlier;
     for (const FinishedFile& file : files)
@@ -291,7 +291,7 @@ void replaceFileSet(const QString& folder, const QString& stem,
         throw;
     }
 
-    QDir(aside).removeRecursively(); // links in it go, never what they point to
+    removeAside(dir, journal);
     QFile::remove(journalPath(dir, stem));
     syncFolder(dir);
 }
@@ -300,17 +300,24 @@ bool restoreFileSet(const QString& folder, const QString& stem) {
     const QDir dir(folder);
     const QString path = journalPath(dir, stem);
     if (!taken(path)) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail("Could not restore", dir.filePath(wholeName(stem)), file.errorString());
-    const std::optional<Journal> journal = decode(file.readAll(), stem);
-    file.close();
-    if (!journal)
-        fail("Could not restore", dir.filePath(wholeName(stem)),
-             QStringLiteral("%1 is not a journal this program wrote").arg(path));
+    const QString file = dir.filePath(wholeName(stem));
+    const auto refuse = [&](const QString& what) {
+        fail("Could not restore", file,
+             QDir::toNativeSeparators(what) +
+                 QStringLiteral(" is not a journal this program wrote; nothing was changed"));
+    };
+    const PlainFile read = readPlainFile(path, JournalLimit);
+    if (read.status == PlainFile::Status::Failed) fail("Could not restore", file, read.error);
+    if (read.status != PlainFile::Status::Read) refuse(path);
+    const std::optional<Journal> journal = decode(read.bytes, stem);
+    if (!journal) refuse(path);
+    // The folder the earlier files wait in is followed only where the program made it: a real
+    // folder inside the output folder, never a link that leads elsewhere.
+    const QString aside = dir.filePath(journal->aside);
+    if (taken(aside) && !isRealFolder(aside)) refuse(path);
     const bool restored = !journal->done;
     if (journal->done)
-        QDir(dir.filePath(journal->aside)).removeRecursively();
+        removeAside(dir, *journal);
     else
         undo(dir, *journal);
     QFile::remove(path);

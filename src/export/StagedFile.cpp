@@ -1,10 +1,10 @@
 #include "export/StagedFile.h"
 
 #include "app/Errors.h"
+#include "export/WorkingNames.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -34,7 +34,7 @@ bool taken(const QString& path) {
 StagedFile::StagedFile(QString target) : target_(std::move(target)) {
     using P = QFileDevice::Permission;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        temporary_ = target_ + QLatin1Char('.') + randomSuffix();
+        temporary_ = working::temporaryName(target_);
         file_ = std::make_unique<QFile>(temporary_);
         // NewOnly never opens what stands at the name already, a link included.
         if (file_->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
@@ -80,24 +80,6 @@ void StagedFile::finish() {
     file_.reset();
 }
 
-QString StagedFile::randomSuffix() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix(SuffixLength, QLatin1Char('0'));
-    for (QChar& c : suffix)
-        c = QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-    return suffix;
-}
-
-bool StagedFile::isRandomSuffix(QStringView text) {
-    if (text.size() != SuffixLength) return false;
-    for (const QChar c : text)
-        if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) &&
-            !(c >= QLatin1Char('a') && c <= QLatin1Char('z')) &&
-            !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            return false;
-    return true;
-}
-
 void StagedFile::removeStale(const QString& target) {
     const QFileInfo info(target);
     const QString name = info.fileName();
@@ -110,10 +92,7 @@ void StagedFile::removeStale(const QString& target) {
     // The same holds for every regular expression on those threads (FileSet, the export plans).
     const QStringList candidates = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& candidate : candidates)
-        if (candidate.size() == name.size() + 1 + SuffixLength && candidate.startsWith(name) &&
-            candidate[name.size()] == QLatin1Char('.') &&
-            isRandomSuffix(QStringView(candidate).sliced(name.size() + 1)))
-            QFile::remove(dir.filePath(candidate));
+        if (working::isTemporaryName(candidate, name)) QFile::remove(dir.filePath(candidate));
 }
 
 void StagedFile::fail(const char* what, const QString& reason) const {

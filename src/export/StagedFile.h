@@ -3,15 +3,15 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringView>
 #include <memory>
 
 namespace kinloom::exports {
 
 // One file written under a temporary name beside the file it is to become
-// ("<target>.XXXXXX"), so that an export that fails or is stopped never leaves part of a file at
-// the target's name. The file is written without a buffer of its own (its writers keep large
-// buffers), so a full disk is met while writing, where the system still says why.
+// ("<target>.kinloom-tmp-XXXXXX", see WorkingNames.h), so that an export that fails or is stopped
+// never leaves part of a file at the target's name. The file is written without a buffer of its own
+// (its writers keep large buffers), so a full disk is met while writing, where the system still
+// says why.
 //
 // Errors name the target, never the temporary file: the user knows only the target.
 class StagedFile {
@@ -39,15 +39,11 @@ public:
     void release() { released_ = true; }
 
     // A run that was killed leaves its temporary files behind. Removes those of this target's
-    // name ("<target>.XXXXXX", files only), and nothing else.
+    // name ("<target>.kinloom-tmp-XXXXXX", files only), and nothing else. Only while the export's
+    // lock is held: another live run of the export owns the temporary files it is writing.
     static void removeStale(const QString& target);
-    // Six letters and digits, as a temporary name ends.
-    static QString randomSuffix();
-    // Whether text is such a suffix: six ASCII letters and digits.
-    static bool isRandomSuffix(QStringView text);
 
 private:
-    static constexpr qsizetype SuffixLength = 6;
     [[noreturn]] void fail(const char* what, const QString& reason) const;
 
     QString target_;

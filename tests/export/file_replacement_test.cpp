@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cerrno>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -55,8 +58,12 @@ protected:
                 state << name + " -> " + info.symLinkTarget();
             else if (info.isDir())
                 state << name + " <folder>";
-            else
+            else if (info.size() > (1 << 20))
+                state << name + " <" + QString::number(info.size()) + " bytes>";
+            else if (info.isFile())
                 state << name + " = " + QString::fromUtf8(readFile(name));
+            else // a FIFO, which a reader would wait at
+                state << name + " <special>";
         }
         return state;
     }
@@ -224,54 +231,122 @@ TEST_F(FileReplacement, AFileWrittenWholeRemovesItsOwnStalePartsOnly) {
     EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \n1 written\n----------\n");
 }
 
-// A killed run leaves "<file>.XXXXXX" behind (six ASCII letters and digits); the next export of
-// the file removes those and nothing that only looks alike.
+// A killed run leaves "<file>.kinloom-tmp-XXXXXX" behind (six ASCII letters and digits); the
+// next export of the file removes those and nothing that only looks alike: a user's copy beside
+// the file is the user's, whatever it is called.
 TEST_F(FileReplacement, AnExportRemovesItsOwnStaleTemporaryFilesOnly) {
-    const QStringList stale = {"FTDNA_Segments.csv.AbCd12", "FTDNA_Segments.csv.zzzzzz"};
-    // Five or seven characters, a sign, a letter beyond ASCII, another letter case, another
-    // export's file, a part's name.
-    const QStringList strangers = {"FTDNA_Segments.csv.AbCdE",    "FTDNA_Segments.csv.AbCdEf7",
-                                   "FTDNA_Segments.csv.AbCd-1",   "FTDNA_Segments.csv.\u00c4bCdEf",
-                                   "ftdna_segments.csv.AbCdEf",   "Other_ICWs.csv.AbCdEf",
-                                   "FTDNA_Segments_1.csv.AbCdEf", "FTDNA_Segments.csvxAbCdEf"};
+    const QStringList stale = {"FTDNA_Segments.csv.kinloom-tmp-AbCd12",
+                               "FTDNA_Segments.csv.kinloom-tmp-zzzzzz"};
+    // A user's copies; five or seven characters, a sign, a letter beyond ASCII, another letter
+    // case, another export's file, a part's name.
+    const QStringList strangers = {"FTDNA_Segments.csv.backup",
+                                   "FTDNA_Segments.csv.orig01",
+                                   "FTDNA_Segments.csv.2024v1",
+                                   "FTDNA_Segments.csv.AbCdEf",
+                                   "FTDNA_Segments.csv.kinloom-tmp-AbCdE",
+                                   "FTDNA_Segments.csv.kinloom-tmp-AbCdEf7",
+                                   "FTDNA_Segments.csv.kinloom-tmp-AbCd-1",
+                                   "FTDNA_Segments.csv.kinloom-tmp-\u00c4bCdEf",
+                                   "ftdna_segments.csv.kinloom-tmp-AbCdEf",
+                                   "Other_ICWs.csv.kinloom-tmp-AbCdEf",
+                                   "FTDNA_Segments_1.csv.kinloom-tmp-AbCdEf",
+                                   "FTDNA_Segments.csvxkinloom-tmp-AbCdEf"};
     for (const QString& name : stale + strangers)
         ASSERT_TRUE(writeFile(filePath(name), "left behind"));
     // Files only: a folder at such a name stays.
-    ASSERT_TRUE(QDir(outDir).mkdir("FTDNA_Segments.csv.Folder"));
+    ASSERT_TRUE(QDir(outDir).mkdir("FTDNA_Segments.csv.kinloom-tmp-Folder"));
 
     EXPECT_EQ(exportOneSegment(), withTheExportsFile(strangers));
-    EXPECT_TRUE(QFileInfo(filePath("FTDNA_Segments.csv.Folder")).isDir());
+    EXPECT_TRUE(QFileInfo(filePath("FTDNA_Segments.csv.kinloom-tmp-Folder")).isDir());
 }
 
-// A journal the program did not write (names outside the folder, names not the export's own)
-// moves nothing: restoring refuses it and says why.
-TEST_F(FileReplacement, AJournalThatNamesOtherFilesMovesNothing) {
+// A journal the program did not write moves, removes and follows nothing: restoring refuses it
+// in one message and the folder, and everything outside it, stays as it was. Whatever stands at
+// the journal's name is read only when it is a regular file of bounded size, opened without
+// waiting; the folder aside only when it is a real folder.
+TEST_F(FileReplacement, AJournalTheProgramDidNotWriteMovesNothing) {
     const QString elsewhere = home.makeFolder("elsewhere");
     ASSERT_TRUE(writeFile(elsewhere + "/FTDNA_Segments_1.csv", "not the export's"));
+    ASSERT_TRUE(writeFile(elsewhere + "/photo.jpg", "precious"));
+    ASSERT_TRUE(writeFile(elsewhere + "/journal", "a journal elsewhere, linked to below"));
+    const QString journalName = "FTDNA_Segments.csv.kinloom-journal";
+    const QString aside = "FTDNA_Segments.csv.kinloom-earlier-AbC123";
+    const QString linkedAside = "FTDNA_Segments.csv.kinloom-earlier-LnK123";
+    const QString fileAside = "FTDNA_Segments.csv.kinloom-earlier-FiL123";
+    ASSERT_TRUE(writeFile(filePath("Other_ICWs.csv"), "another export"));
+    ASSERT_TRUE(writeFile(filePath("FTDNA_Segments_1.csv"), "the user's earlier part"));
+    // Folders of names the program never makes, each holding a part that a journal taken for the
+    // program's own would move back; a link to a folder outside; a file at an aside's name.
+    for (const QString& name : {QString("FTDNA_Segments.csv.kinloom-earlier-\u00c4bCdEf"),
+                                QString("FTDNA_Segments.csv.kinloom-earlier-AbCdE"),
+                                QString("FTDNA_Segments.csv.earlier-AbCdEf")}) {
+        ASSERT_TRUE(QDir(outDir).mkdir(name));
+        ASSERT_TRUE(writeFile(filePath(name + "/FTDNA_Segments_1.csv"), "moved aside"));
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, filePath(linkedAside)));
+    ASSERT_TRUE(writeFile(filePath(fileAside), "a file"));
+
     const QByteArray journals[] = {
         "begun\naside ../elsewhere\nearlier FTDNA_Segments_1.csv\n",
-        "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nearlier ../elsewhere/x.csv\n",
-        "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nnew Other_ICWs.csv\n",
-        // An aside folder the program never names (its suffix is six ASCII letters and digits).
-        "begun\naside FTDNA_Segments.csv.earlier-\u00c4bCdEf\nearlier FTDNA_Segments_1.csv\n",
-        "begun\naside FTDNA_Segments.csv.earlier-AbCdE\nearlier FTDNA_Segments_1.csv\n",
+        "begun\naside " + aside.toUtf8() + "\nearlier ../elsewhere/x.csv\n",
+        "begun\naside " + aside.toUtf8() + "\nnew Other_ICWs.csv\n",
+        "begun\naside FTDNA_Segments.csv.kinloom-earlier-\u00c4bCdEf\nearlier "
+        "FTDNA_Segments_1.csv\n",
+        "begun\naside FTDNA_Segments.csv.kinloom-earlier-AbCdE\nearlier FTDNA_Segments_1.csv\n",
+        "begun\naside FTDNA_Segments.csv.earlier-AbCdEf\nearlier FTDNA_Segments_1.csv\n",
+        // The folder aside is a link to a folder elsewhere, or a file.
+        "done\naside " + linkedAside.toUtf8() + "\nearlier photo.jpg\n",
+        "done\naside " + linkedAside.toUtf8() + "\nearlier FTDNA_Segments_1.csv\n",
+        "begun\naside " + linkedAside.toUtf8() + "\nearlier FTDNA_Segments_1.csv\n",
+        "begun\naside " + fileAside.toUtf8() + "\nearlier FTDNA_Segments_1.csv\n",
     };
-    ASSERT_TRUE(writeFile(filePath("Other_ICWs.csv"), "another export"));
-    // Folders of those names, each holding a part that a journal taken for the program's own
-    // would move back.
-    for (const QString& aside : {QString("FTDNA_Segments.csv.earlier-\u00c4bCdEf"),
-                                 QString("FTDNA_Segments.csv.earlier-AbCdE")}) {
-        ASSERT_TRUE(QDir(outDir).mkdir(aside));
-        ASSERT_TRUE(writeFile(filePath(aside + "/FTDNA_Segments_1.csv"), "moved aside"));
-    }
+    const auto expectRefused = [&] {
+        const QStringList before = folderState();
+        try {
+            exports::restoreFileSet(outDir, "FTDNA_Segments");
+            ADD_FAILURE() << "the journal was taken for the program's own";
+        } catch (const FileError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      "Could not restore " +
+                          QDir::toNativeSeparators(filePath("FTDNA_Segments.csv")) + ": " +
+                          QDir::toNativeSeparators(filePath(journalName)) +
+                          " is not a journal this program wrote; nothing was changed");
+        }
+        EXPECT_EQ(folderState(), before);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files, QDir::Name),
+                  QStringList({"FTDNA_Segments_1.csv", "journal", "photo.jpg"}));
+        EXPECT_EQ(readFile("../elsewhere/photo.jpg"), "precious");
+        EXPECT_EQ(readFile("../elsewhere/FTDNA_Segments_1.csv"), "not the export's");
+    };
     for (const QByteArray& journal : journals) {
         SCOPED_TRACE(journal.toStdString());
-        ASSERT_TRUE(writeFile(filePath("FTDNA_Segments.csv.journal"), journal));
-        const QStringList before = folderState();
-        EXPECT_THROW(exports::restoreFileSet(outDir, "FTDNA_Segments"), FileError);
-        EXPECT_EQ(folderState(), before);
-        EXPECT_EQ(readFile("../elsewhere/FTDNA_Segments_1.csv"), "not the export's");
+        ASSERT_TRUE(writeFile(filePath(journalName), journal));
+        expectRefused();
     }
+
+    // A valid journal that is not a regular file: a link to one, a link to an endless device.
+    ASSERT_TRUE(writeFile(elsewhere + "/journal", "done\naside " + aside.toUtf8() + "\n"));
+    ASSERT_TRUE(QFile::remove(filePath(journalName)));
+    ASSERT_TRUE(QFile::link(elsewhere + "/journal", filePath(journalName)));
+    expectRefused();
+#ifdef Q_OS_UNIX
+    ASSERT_TRUE(QFile::remove(filePath(journalName)));
+    ASSERT_TRUE(QFile::link("/dev/zero", filePath(journalName)));
+    expectRefused();
+    // A FIFO would keep a reader that waits for a writer waiting for good.
+    ASSERT_TRUE(QFile::remove(filePath(journalName)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(filePath(journalName)).constData(), 0600), 0);
+    expectRefused();
+#endif
+    // A huge file (sparse, where the file system keeps holes) is not read.
+    ASSERT_TRUE(QFile::remove(filePath(journalName)));
+    {
+        QFile huge(filePath(journalName));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("done\naside " + aside.toUtf8() + "\n");
+        ASSERT_TRUE(huge.resize(qint64(1) << 30));
+    }
+    expectRefused();
 }
 
 } // namespace

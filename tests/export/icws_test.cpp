@@ -136,5 +136,35 @@ TEST_F(IcwsExport, FtdnaRowsWithEqualKeysKeepTheTableOrderWhateverTheSortThreads
     }
 }
 
+// A column the rows lack is met as the first row is mapped: after the dot that the count of 0
+// rows written asks for before that row.
+TEST_F(IcwsExport, AColumnTheRowsLackStopsTheExportAfterTheFirstRowsDot) {
+    fill("insert into GM_ICW (kita, kitb, totalCM) values ('A1', 'B1', 17);"
+         "insert into Ancestry_ICW (matchid, icwid) values ('G1', 'G2');");
+    // Columns no schema step adds back.
+    fill("create table Lacking as select kita, totalCM from GM_ICW; drop table GM_ICW;"
+         "alter table Lacking rename to GM_ICW; alter table Ancestry_ICW drop column icwid;");
+    open();
+    const struct {
+        const char* item;
+        const char* log;
+        const char* message;
+    } cases[] = {
+        {"GedMatchICWs", "Writing to GedMatch_ICWs.csv \n.\nGedMatch_ICWs.csv not written\n",
+         "App.GetData Database Error: The query has no column named kitb"},
+        {"OtherICWs", "Writing to Other_ICWs.csv \n.\nOther_ICWs.csv not written\n",
+         "App.GetData Database Error: The query has no column named icwid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        logText.clear();
+        ui.messages.clear();
+        run(c.item);
+        EXPECT_EQ(logText, QString(c.log) + "----------\n");
+        EXPECT_EQ(ui.messages, QStringList{c.message});
+    }
+    EXPECT_EQ(filesInOutput(), QStringList{});
+}
+
 } // namespace
 } // namespace kinloom::testing

@@ -164,7 +164,8 @@ TEST_F(LostFiles, OutputFolderThatIsAFileFallsBackToTheApplicationFolder) {
 #ifdef KINLOOM_NO_TMPFILE_SHIM
 
 QStringList temporaryFiles(const QString& folder, const QString& fileName) {
-    const QRegularExpression own("^" + QRegularExpression::escape(fileName) + "\\.[A-Za-z0-9]{6}$");
+    const QRegularExpression own("^" + QRegularExpression::escape(fileName) +
+                                 "\\.kinloom-tmp-[A-Za-z0-9]{6}$");
     return entries(folder).filter(own);
 }
 
@@ -221,9 +222,10 @@ TEST_F(InterruptedRun, SignalsDropTheUnfinishedFileAndKillLeavesOneTheNextRunRem
     ASSERT_EQ(stale.size(), 1) << entries(outDir).join(' ').toStdString();
     EXPECT_EQ(readBytes(file), "the earlier good export\n");
 
-    // Names that only look alike are someone else's and stay.
-    const QStringList others = {"FTDNA_Segments.csv.keep", "FTDNA_Segments.csv.AbCdEf7",
-                                "Other_ICWs.csv.AbCdEf", "FTDNA_Segments.csv.bak"};
+    // Names that only look alike are someone else's and stay: a user's copies too.
+    const QStringList others = {"FTDNA_Segments.csv.keep",           "FTDNA_Segments.csv.AbCdEf",
+                                "FTDNA_Segments.csv.backup",         "FTDNA_Segments.csv.orig01",
+                                "Other_ICWs.csv.kinloom-tmp-AbCdEf", "FTDNA_Segments.csv.bak"};
     for (const QString& name : others)
         writeBytes(outDir + "/" + name, "not ours");
     const ToolResult next = extract({"--db", dbPath, "--out", outDir, "FTDNA_Segments"});

@@ -1,8 +1,10 @@
 // Exports split into thousands of parts, run by the real command-line tool: under a low limit of
-// open files, and killed while the new parts are being put in place.
+// open files, killed while the new parts are being put in place, and two runs of one export in
+// one folder at once.
 #include "FaultSupport.h"
 #include "TestDatabase.h"
 #include "db/Schema.h"
+#include "export/ExportLock.h"
 #include "export/FileSet.h"
 
 #include <QDir>
@@ -51,8 +53,10 @@ protected:
     }
 
     // Which complete set the folder holds: "earlier", "new", or "mixed" (with what it holds).
+    // The lock file a killed run leaves is no part of either.
     QString whichSet(int earlierParts) const {
-        const QStringList names = entries(outDir);
+        QStringList names = entries(outDir);
+        names.removeAll(kStem + QStringLiteral(".csv.kinloom-lock"));
         bool earlier = names.size() == earlierParts;
         bool fresh = names.size() == kSegments;
         for (int i = 1; i <= std::max(earlierParts, kSegments) && (earlier || fresh); ++i) {
@@ -158,6 +162,91 @@ TEST_F(PartSets, AKillWhilePartsArePutInPlaceLeavesOneCompleteSetAfterTheNextRun
                                 "%1 written\n----------\n")
                             .arg(kSegments));
     EXPECT_EQ(entries(outDir), QStringList{"FTDNA_Segments.csv"});
+}
+
+// While one run writes an export in a folder, a second run of that export there, from the tool
+// or the window, says so in one message and touches nothing: not the earlier set, not the live
+// run's journal, folder aside or temporary files. The tool goes on with its next export and ends
+// with status 1.
+TEST_F(PartSets, ASecondRunOfAnExportLeavesTheFolderToTheRunWritingIt) {
+    writeEarlierParts(3);
+    // What a live run has in the folder in the middle of putting its parts in place.
+    const QString aside = kStem + ".csv.kinloom-earlier-AbC123";
+    ASSERT_TRUE(QDir(outDir).mkdir(aside));
+    writeBytes(outDir + "/" + aside + "/" + partName(4), "earlier 4");
+    writeBytes(outDir + "/" + kStem + ".csv.kinloom-journal",
+               "begun\naside " + aside.toUtf8() + "\nearlier " + partName(4).toUtf8() + "\n");
+    writeBytes(outDir + "/" + kStem + ".csv.kinloom-tmp-AbCd12", "being written");
+    const auto live = std::make_unique<exports::ExportLock>(outDir, kStem);
+    const QStringList before = snapshot(outDir);
+    const QString busy = "Could not write " + QDir::toNativeSeparators(outDir + "/" + kStem) +
+                         ".csv: another run is writing it in this folder";
+
+    const ToolResult tool =
+        extract({"--db", dbPath, "--out", outDir, "--split-lines", "1", kStem, "Other_ICWs"});
+    EXPECT_EQ(tool.exitCode, 1);
+    EXPECT_EQ(tool.err, busy + "\n");
+    EXPECT_EQ(tool.out, "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n"
+                        "----------\nWriting to Other_ICWs.csv \nNo Other ICWs found\n"
+                        "----------\n");
+    EXPECT_EQ(snapshot(outDir), before);
+
+    open(Front::Desktop);
+    EXPECT_TRUE(run("FTDNASegments"));
+    EXPECT_EQ(ui.messages, QStringList{busy}) << "the window's run";
+    EXPECT_EQ(snapshot(outDir), before);
+}
+
+// Two real runs of one export racing in one folder, the second started a little later each
+// round, so that it meets the first in each of its steps (the clean-up of what a killed run left,
+// the writing of the parts, putting them in place): each run either writes its whole set or,
+// finding the other at work, says so and leaves the folder alone. The folder always ends with one
+// complete new set and nothing else.
+TEST_F(PartSets, TwoRunsOfOneExportInOneFolderNeverMixTheirSets) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its thousands of parts, each written through to the disk, take longer than "
+                    "the suite allows where no memory file system can be mounted";
+#endif
+    QString whyNot;
+    const auto disk = SmallDisk::mount(outDir, "64m", whyNot); // quick where it can be had
+    const QString busy = "Could not write " + QDir::toNativeSeparators(outDir + "/" + kStem) +
+                         ".csv: another run is writing it in this folder\n";
+    const auto startAfresh = [&] {
+        for (const QString& name : entries(outDir))
+            QFile::remove(outDir + "/" + name);
+        writeEarlierParts(500);
+    };
+    // How long one run alone takes here: the second run starts at steps of a tenth of that.
+    startAfresh();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(extract(splitRun()).exitCode, 0);
+    const qint64 alone = clock.elapsed();
+    int refused = 0;
+    for (int step = 0; step < 10; ++step) {
+        const auto delay = static_cast<unsigned long>(alone * step / 10);
+        SCOPED_TRACE(delay);
+        startAfresh();
+        QProcess first, second;
+        first.start(KINLOOM_EXTRACT_PATH, splitRun());
+        QThread::msleep(delay);
+        second.start(KINLOOM_EXTRACT_PATH, splitRun());
+        ASSERT_TRUE(first.waitForFinished(120000));
+        ASSERT_TRUE(second.waitForFinished(120000));
+        for (QProcess* run : {&first, &second}) {
+            const QString err = QString::fromUtf8(run->readAllStandardError());
+            if (run->exitCode() == 0) {
+                EXPECT_EQ(err, "");
+            } else {
+                EXPECT_EQ(run->exitCode(), 1);
+                EXPECT_EQ(err, busy);
+                ++refused;
+            }
+        }
+        EXPECT_EQ(whichSet(500), "new");
+    }
+    // Most rounds overlap; a round whose runs both wrote ran them one after the other.
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Test helper: starts a program on a console of this helper's own and sends it a console control
-// event once an export's temporary file ("STEM*.csv.XXXXXX") appears in a folder, that is while
-// the export is writing, as a user pressing Ctrl-C or Ctrl-Break, closing the console window,
-// logging off or shutting down would.
+// event once an export's temporary file ("STEM*.csv.kinloom-tmp-XXXXXX") appears in a folder, that
+// is while the export is writing, as a user pressing Ctrl-C or Ctrl-Break, closing the console
+// window, logging off or shutting down would.
 //
 //   kinloom-console-event c|break|close|logoff|shutdown FOLDER STEM PROGRAM [ARGUMENT ...]
 //
@@ -59,17 +59,19 @@ std::wstring quoted(const std::wstring& argument) {
     return text + L"\"";
 }
 
-// A temporary file of the export: ".csv." with something after it. (A Windows pattern alone
-// cannot say so: "*.csv.*" matches a name ending in ".csv" too.)
+// A temporary file of the export: ".csv.kinloom-tmp-" with something after it. (A Windows
+// pattern alone cannot say so: "*.csv.kinloom-tmp-*" matches a name ending in "-tmp-" too.)
 bool temporaryFileIn(const std::wstring& folder, const std::wstring& stem) {
     WIN32_FIND_DATAW found;
-    const HANDLE find = ::FindFirstFileW((folder + L"\\" + stem + L"*.csv.*").c_str(), &found);
+    const HANDLE find =
+        ::FindFirstFileW((folder + L"\\" + stem + L"*.csv.kinloom-tmp-*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return false;
+    const std::wstring marker = L".csv.kinloom-tmp-";
     bool seen = false;
     do {
         const std::wstring name = found.cFileName;
-        const std::size_t csv = name.rfind(L".csv.");
-        seen = csv != std::wstring::npos && csv + 5 < name.size();
+        const std::size_t csv = name.rfind(marker);
+        seen = csv != std::wstring::npos && csv + marker.size() < name.size();
     } while (!seen && ::FindNextFileW(find, &found));
     ::FindClose(find);
     return seen;
