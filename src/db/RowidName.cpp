@@ -28,7 +28,7 @@ std::string quotedName(std::string_view name) {
 }
 } // namespace
 
-std::string rowidName(Connection& db, std::string_view table) {
+std::optional<std::string> rowidName(Connection& db, std::string_view table) {
     constexpr std::string_view kNames[] = {"rowid", "_rowid_", "oid"};
     bool hidden[std::size(kNames)] = {};
     bool exists = false;
@@ -49,8 +49,18 @@ std::string rowidName(Connection& db, std::string_view table) {
             }
         }
     }
-    for (std::size_t i = 0; i < std::size(kNames); ++i)
-        if (!exists || !hidden[i]) return std::string(kNames[i]);
+    if (!exists) return std::string(kNames[0]);
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        if (hidden[i]) continue;
+        // A name no column takes still reaches nothing in a table without row ids.
+        try {
+            db.prepare("select " + std::string(kNames[i]) + " from " + quotedName(table));
+        } catch (const DatabaseError& error) {
+            if ((error.code() & 0xff) == SQLITE_ERROR) return std::nullopt;
+            throw;
+        }
+        return std::string(kNames[i]);
+    }
     // An INTEGER PRIMARY KEY is an alias of the row id unless SQLite made an index for it (a
     // table without row ids, or a key declared DESC).
     if (keyColumns == 1 && !primaryKey.empty()) {
@@ -58,9 +68,7 @@ std::string rowidName(Connection& db, std::string_view table) {
         keyIndex.bindText(1, table);
         if (!keyIndex.step()) return quotedName(primaryKey);
     }
-    throw DatabaseError(SQLITE_ERROR, "the columns of " + std::string(table) +
-                                          " hide its row ids: rowid, _rowid_ and oid are "
-                                          "names of its own columns");
+    return std::nullopt;
 }
 
 } // namespace kinloom

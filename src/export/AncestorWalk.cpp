@@ -31,6 +31,11 @@ PersonLookup::PersonLookup(Connection& db, const std::string& table, const std::
     columns_ = PersonColumns(*statement_);
 }
 
+std::string PersonLookup::firstRowWhere(const std::string& condition,
+                                        const std::optional<std::string>& rowid) {
+    return rowid ? condition + " order by " + *rowid + " limit 1" : condition + " limit 1";
+}
+
 Statement& PersonLookup::statement() {
     if (!statement_) throw *prepareError_;
     return *statement_;
@@ -89,11 +94,12 @@ bool storesUtf8(Connection& db) {
 
 PersonsById::PersonsById(Connection& db, std::string table)
     : db_(db), table_(std::move(table)), rowid_(rowidName(db, table_)),
-      lookup_(db, table_, "personId = ? order by " + rowid_ + " limit 1") {}
+      lookup_(db, table_, PersonLookup::firstRowWhere("personId = ?", rowid_)) {}
 
 void PersonsById::choose(const PersonStore::MatchIdReader& matchIds) {
     lookup_.throwIfUnprepared();
     chosen_ = true;
+    if (!rowid_) return; // rows come in no order a pass could name: SQL answers each lookup
     try {
         const std::optional<ColumnDeclaration> personId =
             db_.columnDeclaration(table_.c_str(), "personId");
@@ -101,7 +107,7 @@ void PersonsById::choose(const PersonStore::MatchIdReader& matchIds) {
         const ColumnAffinity affinity = affinityOf(personId->type);
         if (!comparesTextAsBytes(affinity, personId->collation) || !storesUtf8(db_)) return;
         PersonStore store;
-        if (!store.load(db_, table_, rowid_, affinity == ColumnAffinity::Text, matchIds)) return;
+        if (!store.load(db_, table_, *rowid_, affinity == ColumnAffinity::Text, matchIds)) return;
         store_.emplace(std::move(store));
     } catch (const DatabaseError&) {
         loadError_ = std::current_exception();

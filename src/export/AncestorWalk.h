@@ -28,6 +28,11 @@ public:
     // parameter.
     PersonLookup(Connection& db, const std::string& table, const std::string& condition);
 
+    // The condition that takes the first row meeting condition: the lowest rowid, where rowid
+    // names the row ids; otherwise the first row that SQL's own query without an order returns.
+    static std::string firstRowWhere(const std::string& condition,
+                                     const std::optional<std::string>& rowid);
+
     // Fills line from the first row found for the key; false when no row was found. The line's
     // bytes are kept until release(). Throws DatabaseError when the lookup fails.
     bool find(std::string_view id, PersonLine& line);
@@ -61,7 +66,10 @@ private:
 // id as SQL's "=" compares them. Where that comparison is byte for byte, the whole table is read
 // into memory at the first lookup (inside the tree query's read transaction, so it holds what the
 // lookups would find) and each lookup is a hash probe; otherwise each lookup runs the statement.
-// Every way throws DatabaseError when the table cannot be read, which stops the command.
+// A table whose row ids no statement can name (see rowidName) is left to SQL alone: each lookup
+// takes the first row that SQL's own query without an order returns, the first in the table's
+// own order. Every way throws DatabaseError when the table cannot be read, which stops the
+// command.
 class PersonsById {
 public:
     // Throws MissingColumnError when the table lacks a column a person's line needs.
@@ -100,7 +108,7 @@ private:
 
     Connection& db_;
     std::string table_;
-    std::string rowid_; // the name of the table's row ids
+    std::optional<std::string> rowid_; // the name of the table's row ids, where it has one
     PersonLookup lookup_;
     std::optional<PersonStore> store_;
     bool chosen_ = false;

@@ -3,9 +3,9 @@
 #include "db/ColumnAffinity.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
-#include "db/RowidName.h"
 
 #include <cctype>
+#include <utility>
 
 namespace kinloom::exports {
 
@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kTreeKeys = "Select matchID from KLTree where source='FTDNA'";
 } // namespace
 
-BasePersonIndex::BasePersonIndex(Connection& db) {
+BasePersonIndex::BasePersonIndex(Connection& db, std::string rowid) : rowid_(std::move(rowid)) {
     collectKeys(db);
     missing_ = rowids_.size();
     if (rowids_.empty()) return;
@@ -26,7 +26,6 @@ BasePersonIndex::BasePersonIndex(Connection& db) {
     affinity_ = affinityName(affinity);
     byBytes_ = comparesTextAsBytes(affinity, collation_);
     numbersEqualTexts_ = affinity == ColumnAffinity::Text;
-    rowid_ = rowidName(db, "KLIndividual");
 }
 
 bool BasePersonIndex::offer(std::int64_t rowid, std::string_view matchId, bool storedAsText) {
@@ -73,8 +72,14 @@ void BasePersonIndex::settle(Connection& db) {
 
 void BasePersonIndex::collectKeys(Connection& db) {
     Statement keys = db.prepare(kTreeKeys);
-    while (keys.step())
-        rowids_.try_emplace(std::string(keys.bytes(0)));
+    try {
+        while (keys.step())
+            rowids_.try_emplace(std::string(keys.bytes(0)));
+    } catch (const DatabaseError&) {
+        // Not yet a fault of the export: the trees whose keys were read are walked first, and
+        // the tree query reports the fault where it meets it.
+        keysWhole_ = false;
+    }
 }
 
 void BasePersonIndex::findRowsByBytes(Connection& db) {

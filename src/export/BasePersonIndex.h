@@ -21,10 +21,14 @@ namespace kinloom::exports {
 // Where a pass cannot tell SQL's answer for a key, SQL's own lookup answers for it: in a text
 // column a number (stored so only after its declaration was edited) equals the text SQLite
 // renders for it, but only where no index answers the lookup.
+//
+// The keys are read ahead of the trees. Where reading them fails (a damaged page of the tree
+// table), the index keeps the keys read so far and says nothing of the others (knows()): the
+// trees after them are walked as they come, until the tree query meets the same fault.
 class BasePersonIndex {
 public:
-    // Reads the match keys. Throws DatabaseError when they cannot be read.
-    explicit BasePersonIndex(Connection& db);
+    // Reads the match keys; rowid is the name of KLIndividual's row ids (see rowidName).
+    BasePersonIndex(Connection& db, std::string rowid);
 
     // True when offer() can find the base persons: the table has a matchid column that compares
     // texts byte for byte, and there are keys to find.
@@ -41,6 +45,11 @@ public:
     // when a lookup fails.
     void settle(Connection& db);
 
+    // Whether the key was read ahead: false only for the keys that come after a failed read.
+    bool knows(std::string_view matchId) const {
+        return keysWhole_ || rowids_.find(matchId) != rowids_.end();
+    }
+    // The base person of a key it knows; nothing where no row matches.
     std::optional<std::int64_t> rowidFor(std::string_view matchId) const;
 
 private:
@@ -67,6 +76,7 @@ private:
     bool byBytes_ = true;
     bool numbersEqualTexts_ = false; // a text column: SQL compares a stored number as its text
     bool hasColumn_ = false;
+    bool keysWhole_ = true; // every key of the trees was read ahead
     std::string affinity_;
     std::string collation_;
     std::string rowid_; // the name of KLIndividual's row ids

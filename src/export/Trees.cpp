@@ -25,35 +25,54 @@ public:
 class FtdnaBase : public BaseFinder {
 public:
     FtdnaBase(Connection& db, PersonsById& people)
-        : db_(db), people_(people), index_(db),
-          byRowid_(db, "KLIndividual", rowidName(db, "KLIndividual") + " = ?") {}
+        : db_(db), people_(people), rowid_(rowidName(db, "KLIndividual")) {
+        // A table whose row ids no statement can name is rare (an edited database): SQL finds
+        // each tree's base person there, as its own lookup without an order does.
+        if (!rowid_) return;
+        index_.emplace(db, *rowid_);
+        byRowid_.emplace(db, "KLIndividual", *rowid_ + " = ?");
+    }
 
     bool find(const RowSet&, std::string_view key, PersonLine& base) override {
+        if (!index_) return firstWithMatchId(key, base);
         if (!indexed_) {
             indexed_ = true;
             // Where the persons are read into memory, that one pass over the table also finds
             // the base persons.
             const bool offered =
-                index_.takesOfferedRows() &&
+                index_->takesOfferedRows() &&
                 people_.loadNow(
                     [this](std::int64_t rowid, std::string_view matchId, bool storedAsText) {
-                        return index_.offer(rowid, matchId, storedAsText);
+                        return index_->offer(rowid, matchId, storedAsText);
                     });
             if (offered)
-                index_.settle(db_);
+                index_->settle(db_);
             else
-                index_.findRows(db_);
+                index_->findRows(db_);
         }
-        byRowid_.release(); // the last tree's base is written
-        const std::optional<std::int64_t> rowid = index_.rowidFor(key);
-        return rowid && byRowid_.find(*rowid, base);
+        byRowid_->release(); // the last tree's base is written
+        // A tree after the keys that could be read ahead: its own lookup finds its base.
+        if (!index_->knows(key)) return firstWithMatchId(key, base);
+        const std::optional<std::int64_t> rowid = index_->rowidFor(key);
+        return rowid && byRowid_->find(*rowid, base);
     }
 
 private:
+    // The lookup of one tree's base person as SQL itself answers it.
+    bool firstWithMatchId(std::string_view key, PersonLine& base) {
+        if (!byMatchId_)
+            byMatchId_.emplace(db_, "KLIndividual",
+                               PersonLookup::firstRowWhere("matchid = ?", rowid_));
+        byMatchId_->release(); // the last tree's base is written
+        return byMatchId_->find(key, base);
+    }
+
     Connection& db_;
     PersonsById& people_;
-    BasePersonIndex index_;
-    PersonLookup byRowid_;
+    std::optional<std::string> rowid_;
+    std::optional<BasePersonIndex> index_;
+    std::optional<PersonLookup> byRowid_;
+    std::optional<PersonLookup> byMatchId_;
     bool indexed_ = false;
 };
 

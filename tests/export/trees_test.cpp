@@ -649,20 +649,76 @@ TEST_F(TreesExport, ColumnsNamedLikeTheRowIdDoNotHideIt) {
                   QString(kHeader + "K,1,Base ,Base,,0,\"\",0,\"\"\n"
                                     "K,3,Mother ,Mother,,0,\"\",0,\"\"\n"));
     }
-    // Every name hidden and no alias (an "int" key is none): the command stops, naming why,
-    // rather than take rows by a column of the table's own.
-    const QByteArray earlier = readFile("FTDNA_Trees.csv");
-    fill(
-        "drop table KLIndividual; create table KLIndividual (rowid, _rowid_, oid, Id int primary "
-        "key, matchid varchar, personId varchar, given varchar, surname varchar, birthdate "
-        "varchar, deathdate varchar, birthplace varchar, deathplace varchar, fatherId varchar, "
-        "motherId varchar); insert into KLIndividual (Id, matchid, personId) values (1, 'K', 'B')");
-    run("FTDNATrees");
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].contains("rowid, _rowid_ and oid")) << ui.messages[0].toStdString();
-    EXPECT_EQ(readFile("FTDNA_Trees.csv"), earlier);
-    EXPECT_TRUE(logText.endsWith("FTDNA_Trees.csv not written\n----------\n"))
-        << logText.toStdString();
+}
+
+TEST_F(TreesExport, PersonTableWithoutRowIdsToNameTakesTheRowsSqlReturnsFirst) {
+    // A person table declared WITHOUT ROWID has no row ids, and one whose columns are named
+    // rowid, _rowid_ and oid (an "int" key is no alias) has them out of a statement's reach. The
+    // first row of a key is then the one SQL's own query without an order returns: the first in
+    // the primary key's order, or, where the row ids are only hidden, in theirs (the order of
+    // insertion here). The same where indexes on matchid and personId answer the lookups.
+    const QString declaration =
+        QString::fromStdString(schema::createStatement(schema::table("KLIndividual")));
+    const struct {
+        const char* key;  // replaces the declaration of Id
+        const char* tail; // ends the declaration
+        const char* base;
+        const char* father;
+    } cases[] = {
+        {"Id integer primary key not null", ") without rowid", "Later", "OtherDad"},
+        {"Id integer not null", ", primary key (surname, Id desc)) without rowid", "First", "Dad"},
+        {"Id integer not null", ", primary key (given desc)) without rowid", "Later", "OtherDad"},
+        {"rowid, _rowid_, oid, Id int primary key not null", ")", "First", "OtherDad"},
+    };
+    open();
+    for (const auto& c : cases) {
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(std::string(c.key) + c.tail + (indexed ? " indexed" : ""));
+            QString table = QString(declaration)
+                                .replace("Id integer primary key autoincrement not null", c.key);
+            table = table.left(table.lastIndexOf(')')) + c.tail;
+            // The hiding columns number the rows backwards, so that ordering by them would give
+            // other answers.
+            fill("delete from KLTree; drop table KLIndividual;" + table + ";" + ftdnaTree("K1") +
+                 "insert into KLIndividual (Id, matchid, personId, given, surname, fatherId) "
+                 "values (5, 'K1', 'A', 'First', 'One', 'B'), (3, 'x', 'B', 'OtherDad', 'One', "
+                 "'C'), (7, 'x', 'B', 'Dad', 'One', 'C'), (1, 'K1', 'A2', 'Later', 'One', 'B');" +
+                 (QString(c.key).startsWith("rowid")
+                      ? "update KLIndividual set rowid = 1000 - Id, _rowid_ = 1000 - Id, oid = "
+                        "1000 - Id;"
+                      : "") +
+                 (indexed ? "create index KLIndividual_matchid on KLIndividual (matchid);"
+                            "create index KLIndividual_personId on KLIndividual (personId);"
+                          : ""));
+            // The answers are SQL's own.
+            ASSERT_EQ(
+                queryRows(dbPath, "select given from KLIndividual where matchid = 'K1'").value(0),
+                c.base);
+            ASSERT_EQ(
+                queryRows(dbPath, "select given from KLIndividual where personId = 'B'").value(0),
+                c.father);
+            logText.clear();
+            run("FTDNATrees");
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+            EXPECT_EQ(QString(readFile("FTDNA_Trees.csv")),
+                      QString(kHeader) + QString("K1,1,%1 One,%1,One,0,\"\",0,\"\"\n"
+                                                 "K1,2,%2 One,%2,One,0,\"\",0,\"\"\n")
+                                             .arg(c.base, c.father));
+            EXPECT_EQ(logText, kStatusFtdna + "\n1 written\n----------\n");
+        }
+    }
+    // A MyHeritage person table without row ids: the base person's id and a parent's.
+    fill(mhMatch("H1", "https://www.myheritage.com/pedigree-tree-TREE001-100000001") +
+         "drop table MH_Ancestors; create table MH_Ancestors (Id integer primary key, personId "
+         "varchar, given varchar, surname varchar, birthdate varchar, deathdate varchar, "
+         "birthplace varchar, deathplace varchar, fatherId varchar, motherId varchar) without "
+         "rowid; insert into MH_Ancestors (Id, personId, given, motherId) values (4, "
+         "'TREE001-100000001', 'Later', 'M'), (2, 'TREE001-100000001', 'Base', 'M'), (9, 'M', "
+         "'Mum', ''), (8, 'M', 'Mother', '')");
+    run("MyHeritageTrees");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join('|').toStdString();
+    EXPECT_EQ(readFile("MyHeritage_Trees.csv"), kHeader + "H1,1,Base ,Base,,0,\"\",0,\"\"\n"
+                                                          "H1,3,Mother ,Mother,,0,\"\",0,\"\"\n");
 }
 
 TEST_F(TreesExport, FailingLookupStopsTheCommandOnceAndKeepsTheEarlierFile) {

@@ -116,5 +116,86 @@ TEST_F(ExportErrors, EveryFamilyStopsAtItsOwnDatabaseError) {
     }
 }
 
+// The leaf pages of a table or index in the order they are read, each as "page|rows".
+QStringList leafPages(const QString& db, const QString& name) {
+    return queryRows(db, QStringLiteral("select pageno, ncell from dbstat where name = '%1' and "
+                                        "pagetype = 'leaf' order by path")
+                             .arg(name));
+}
+
+// The FTDNA trees are walked one by one as they are read. A damaged page of the tree table met
+// after some hundreds of trees stops the export there: the dots of the trees walked before it are
+// in the log, then the file is not written, in the tool and in the window alike. A damaged page
+// that only reading the match keys ahead of the trees meets (a covering index of them) is no
+// fault of the trees: every tree is written as from the undamaged file.
+TEST_F(ExportErrors, DamagedTreePageStopsTheTreesAfterTheDotsOfThoseWalked) {
+    const QString pristine = home.makeFolder("pristine") + "/Kinloom.db";
+    writeSampleDatabase(pristine);
+    QString trees = "delete from KLTree; delete from KLIndividual;";
+    for (int i = 0; i < 450; ++i)
+        trees += QStringLiteral("insert into KLTree (name, matchID, source) values ('tree of "
+                                "K%1', 'K%1', 'FTDNA'); insert into KLIndividual (matchid, "
+                                "personId, given, fatherId) values ('K%1', 'P%1', 'N', 'F%1');")
+                     .arg(i);
+    runSql(pristine, "begin;" + trees + "commit; vacuum;");
+    ASSERT_TRUE(QFile::copy(pristine, dbPath));
+    // The first leaf page that comes after 300 trees.
+    int before = 0;
+    int page = 0;
+    for (const QString& leaf : leafPages(dbPath, "KLTree")) {
+        if (before >= 300) {
+            page = leaf.section('|', 0, 0).toInt();
+            break;
+        }
+        before += leaf.section('|', 1, 1).toInt();
+    }
+    ASSERT_GT(page, 0);
+    ASSERT_LT(before, 400);
+    damagePage(dbPath, page);
+    const QString log = "Writing to FTDNA_Trees.csv \n"
+                        "May take a while to process as the ahnentafels need to be constructed\n"
+                        "...\nFTDNA_Trees.csv not written\n----------\n";
+
+    writeBytes(filePath("FTDNA_Trees.csv"), kEarlier);
+    const ToolResult tool = extract({"--db", dbPath, "--out", outDir, "FTDNA_Trees"});
+    EXPECT_EQ(tool.exitCode, 1);
+    EXPECT_EQ(tool.out, log);
+    EXPECT_EQ(tool.err.count("Database Error"), 1) << tool.err.toStdString();
+    EXPECT_TRUE(tool.err.contains(kMalformed)) << tool.err.toStdString();
+    EXPECT_EQ(readBytes(filePath("FTDNA_Trees.csv")), kEarlier);
+    EXPECT_EQ(entries(outDir), QStringList{"FTDNA_Trees.csv"});
+
+    home.makeFolder("Documents/Strandwise");
+    writeBytes(home.optionsFile(), ("Kinloom.db\n" + dbPath + "\n" + outDir + "\n").toUtf8());
+    open(Front::Desktop);
+    rowsAtOpen.clear(); // damaged on purpose
+    EXPECT_TRUE(run("FTDNATrees"));
+    EXPECT_EQ(ui.messages, QStringList{kMalformed});
+    EXPECT_FALSE(app->quitRequested());
+    EXPECT_EQ(logText, log);
+    EXPECT_EQ(readBytes(filePath("FTDNA_Trees.csv")), kEarlier);
+    EXPECT_EQ(entries(outDir), QStringList{"FTDNA_Trees.csv"});
+
+    // The keys read through an index of their own, in another order than the trees: its second
+    // leaf page is damaged.
+    const QString indexed = home.makeFolder("indexed") + "/Kinloom.db";
+    ASSERT_TRUE(QFile::copy(pristine, indexed));
+    runSql(indexed, "create index KLTree_keys on KLTree (matchID, source)");
+    const QStringList keyLeaves = leafPages(indexed, "KLTree_keys");
+    ASSERT_GE(keyLeaves.size(), 2);
+    damagePage(indexed, keyLeaves[1].section('|', 0, 0).toInt());
+    const QString undamagedOut = home.makeFolder("undamaged out");
+    const ToolResult undamaged = extract({"--db", pristine, "--out", undamagedOut, "FTDNA_Trees"});
+    ASSERT_EQ(undamaged.exitCode, 0) << undamaged.err.toStdString();
+    ASSERT_TRUE(undamaged.out.contains("\n....\n450 written\n")) << undamaged.out.toStdString();
+    const QString indexedOut = home.makeFolder("indexed out");
+    const ToolResult read = extract({"--db", indexed, "--out", indexedOut, "FTDNA_Trees"});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(read.err, "");
+    EXPECT_EQ(read.out, undamaged.out);
+    EXPECT_EQ(readBytes(indexedOut + "/FTDNA_Trees.csv"),
+              readBytes(undamagedOut + "/FTDNA_Trees.csv"));
+}
+
 } // namespace
 } // namespace kinloom::testing
