@@ -75,6 +75,14 @@ Invocation parseArguments(const QStringList& args, const exports::Catalog& catal
     Invocation run;
     QStringList names;
     bool optionsEnded = false;
+    // An option that takes a value is given once: of two, one would be dropped unseen (the
+    // folder a script meant to write to, say).
+    QStringList given;
+    const auto once = [&given](const QString& option) {
+        if (given.contains(option))
+            throw UsageError((option + QStringLiteral(" given more than once")).toStdString());
+        given << option;
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (!optionsEnded && arg.startsWith(QLatin1Char('-'))) {
@@ -85,15 +93,23 @@ Invocation parseArguments(const QStringList& args, const exports::Catalog& catal
             } else if (arg == QLatin1String("--version")) {
                 run.version = true;
             } else if (QString value; takeValue(args, i, QStringLiteral("--split-lines"), value)) {
+                once(QStringLiteral("--split-lines"));
                 run.splitLines = positiveNumber(QStringLiteral("--split-lines"), value,
                                                 std::numeric_limits<qint64>::max());
             } else if (takeValue(args, i, QStringLiteral("--jobs"), value)) {
+                once(QStringLiteral("--jobs"));
                 run.jobs =
                     static_cast<int>(positiveNumber(QStringLiteral("--jobs"), value, MostJobs));
             } else if (takeValue(args, i, QStringLiteral("--progress"), value)) {
+                once(QStringLiteral("--progress"));
                 run.progress = progressMode(value);
-            } else if (!takeValue(args, i, QStringLiteral("--db"), run.database) &&
-                       !takeValue(args, i, QStringLiteral("--out"), run.outputFolder)) {
+            } else if (takeValue(args, i, QStringLiteral("--db"), value)) {
+                once(QStringLiteral("--db"));
+                run.database = value;
+            } else if (takeValue(args, i, QStringLiteral("--out"), value)) {
+                once(QStringLiteral("--out"));
+                run.outputFolder = value;
+            } else {
                 throw UsageError(("Unknown option " + arg).toStdString());
             }
             continue;

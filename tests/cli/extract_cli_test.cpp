@@ -134,6 +134,50 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
     EXPECT_FALSE(QFileInfo::exists(out + "/new"));
 }
 
+// An option given twice is refused whichever way each is spelt: taking one of them would drop
+// the other unseen (a script's --out, say) and write where nobody asked.
+TEST_F(ExtractCli, AnOptionGivenTwiceIsAUsageErrorThatNamesIt) {
+    const QString other = home.home() + "/other";
+    const QString tryHelp = "\nTry kinloom-extract --help.\n";
+    const struct {
+        const char* option;
+        QString first;
+        QString second;
+    } cases[] = {
+        {"--out", out, other},
+        {"--db", db, db},
+        {"--jobs", "2", "1"},
+        {"--split-lines", "3", "7"},
+        {"--progress", "never", "never"},
+    };
+    for (const auto& c : cases) {
+        const QString option = c.option;
+        // Each value as its own argument, after "=", and the two spellings mixed.
+        const QStringList spellings[] = {
+            {option, c.first, option, c.second},
+            {option + "=" + c.first, option + "=" + c.second},
+            {option + "=" + c.first, option, c.second},
+        };
+        for (const QStringList& twice : spellings) {
+            QStringList arguments = twice;
+            if (option != "--db") arguments << "--db" << db;
+            if (option != "--out") arguments << "--out" << out;
+            arguments << "FTDNA_ICWs";
+            SCOPED_TRACE(arguments.join(' ').toStdString());
+            const ToolResult result = extract(arguments);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "kinloom-extract: " + option + " given more than once" + tryHelp);
+            EXPECT_FALSE(QFileInfo::exists(out));
+            EXPECT_FALSE(QFileInfo::exists(other));
+        }
+    }
+    // Flags without a value may come twice: both say the same.
+    const ToolResult help = extract({"--help", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: kinloom-extract"));
+}
+
 TEST(NearestName, IsOfferedOnlyWhenNearAndUnambiguous) {
     const QStringList names = {"all", "FTDNA_Segments", "FTDNA_ICWs", "Other_Trees", "Other_ICWs"};
     const struct {
