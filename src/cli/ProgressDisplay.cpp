@@ -4,6 +4,7 @@
 #include "export/ExportCatalog.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace kinloom::cli {
 
@@ -39,7 +40,12 @@ void put(std::FILE* stream, const QByteArray& bytes) {
 ProgressDisplay::ProgressDisplay(ProgressMode mode, int exports, std::FILE* out, std::FILE* err)
     : out_(out), err_(err), shown_(showsOn(mode, err)),
       holdOut_(shown_ && isTerminal(out) && isTerminal(err)), count_(exports) {
-    if (shown_) ticker_ = std::thread([this] { tick(); });
+    if (!shown_) return;
+    try {
+        ticker_ = std::thread([this] { tick(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the display is drawn as exports start, and not in between.
+    }
 }
 
 ProgressDisplay::~ProgressDisplay() {
