@@ -10,13 +10,12 @@ namespace kinloom::cli {
 // the main thread's, where it would keep one per thread; only one, the main thread's, while the
 // address space is limited, so that heaps that stand mostly empty take no room from the
 // exports. A choice the user made in the environment (MALLOC_ARENA_MAX, GLIBC_TUNABLES) stays.
-// Where the C library is not GNU's, nothing changes: there, threads get stacks of 512 KiB
-// (macOS) or 1 MiB or more (Windows, whose 64-bit address space is not limited per process), and
-// heaps are not reserved per thread.
+// Elsewhere than with GNU's C library (macOS, Windows) nothing changes: threads get smaller
+// stacks there by default, and no heap is reserved per thread.
 void limitThreadMemory(int exportsAtOnce);
 
-// Enough for the deepest stack the exports reach (measured: they all run with 64 KiB), with room
-// to spare; the systems' default is 8 MiB on Linux.
+// Far more than the exports use: on the sample databases every export ran with stacks of 64 KiB,
+// and of 256 KiB in a debug build with AddressSanitizer. Linux's default is 8 MiB.
 inline constexpr long ThreadStackBytes = 1024L * 1024;
 
 } // namespace kinloom::cli
