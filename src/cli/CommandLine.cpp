@@ -75,6 +75,14 @@ Invocation parseArguments(const QStringList& args, const exports::Catalog& catal
     Invocation run;
     QStringList names;
     bool optionsEnded = false;
+    // An option that takes a value is given once: of two, one would be dropped unseen (the
+    // folder a script meant to write to, say).
+    QStringList given;
+    const auto once = [&given](const QString& option) {
+        if (given.contains(option))
+            throw UsageError((option + QStringLiteral(" given more than once")).toStdString());
+        given << option;
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (!optionsEnded && arg.startsWith(QLatin1Char('-'))) {
@@ -85,15 +93,23 @@ Invocation parseArguments(const QStringList& args, const exports::Catalog& catal
             } else if (arg == QLatin1String("--version")) {
                 run.version = true;
             } else if (QString value; takeValue(args, i, QStringLiteral("--split-lines"), value)) {
+                once(QStringLiteral("--split-lines"));
                 run.splitLines = positiveNumber(QStringLiteral("--split-lines"), value,
                                                 std::numeric_limits<qint64>::max());
             } else if (takeValue(args, i, QStringLiteral("--jobs"), value)) {
+                once(QStringLiteral("--jobs"));
                 run.jobs =
                     static_cast<int>(positiveNumber(QStringLiteral("--jobs"), value, MostJobs));
             } else if (takeValue(args, i, QStringLiteral("--progress"), value)) {
+                once(QStringLiteral("--progress"));
                 run.progress = progressMode(value);
-            } else if (!takeValue(args, i, QStringLiteral("--db"), run.database) &&
-                       !takeValue(args, i, QStringLiteral("--out"), run.outputFolder)) {
+            } else if (takeValue(args, i, QStringLiteral("--db"), value)) {
+                once(QStringLiteral("--db"));
+                run.database = value;
+            } else if (takeValue(args, i, QStringLiteral("--out"), value)) {
+                once(QStringLiteral("--out"));
+                run.outputFolder = value;
+            } else {
                 throw UsageError(("Unknown option " + arg).toStdString());
             }
             continue;
@@ -146,9 +162,11 @@ QString helpText(const exports::Catalog& catalog) {
         "                     one part. Other_Trees: its lines keep the table's order, and lines\n"
         "                     one after another with the same RelativeKey stay in one part. A\n"
         "                     part is longer than N only when one match alone has more. A file\n"
-        "                     of at most N records is written whole as NAME.csv. Parts or a\n"
-        "                     whole file left by an earlier run are removed, and the status log\n"
-        "                     names each part written.\n"
+        "                     of at most N records is written whole as NAME.csv, and so is a\n"
+        "                     file of one tree, or of one match's run of Other_Trees lines,\n"
+        "                     longer than N: it is never cut. Parts or a whole file left by an\n"
+        "                     earlier run are removed, and the status log names each part\n"
+        "                     written.\n"
         "  --jobs N           runs N exports at a time, each on its own database connection\n"
         "                     (default: one per processor core; 1 runs them one after another).\n"
         "                     The output, the files and the exit status are the same for every N.\n"
@@ -156,8 +174,11 @@ QString helpText(const exports::Catalog& catalog) {
         "                     which export of how many runs, its rows or trees done (against\n"
         "                     the total where it is known without an extra pass), elapsed time\n"
         "                     and an estimate of the time left, redrawn in place and erased at\n"
-        "                     the end; always: show it also when standard error is no terminal;\n"
-        "                     never: do not show it. Standard output is the same in every case.\n"
+        "                     the end; not when standard output is a pipe, whose reader (tee,\n"
+        "                     say) may print the status log on the same terminal, where the two\n"
+        "                     would mix; always: show it also then and when standard error is\n"
+        "                     no terminal; never: do not show it. Standard output is the same in\n"
+        "                     every case.\n"
         "  --help             this text\n"
         "  --version          the program's version and licence\n"
         "\n"

@@ -11,7 +11,8 @@
 
 namespace kinloom::cli {
 
-// --progress: auto shows the progress display when standard error is a terminal.
+// --progress: auto shows the progress display when standard error is a terminal and standard
+// output is no pipe.
 enum class ProgressMode { Auto, Always, Never };
 
 struct Invocation {

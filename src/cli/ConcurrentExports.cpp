@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace kinloom::cli {
@@ -119,9 +120,10 @@ private:
         return StopSignals::received() != 0 || firstFatal_.load() < index;
     }
 
-    // Starts exports in their order while a connection is free. Called with mutex_ held.
+    // Starts exports in their order while a connection is free and a thread can be made. Called
+    // with mutex_ held.
     void startJobs() {
-        while (next_ < jobs_.size() && !free_.empty()) {
+        while (next_ < jobs_.size() && !free_.empty() && !threadsShort_) {
             const std::size_t index = next_;
             if (stopsFor(index)) {
                 // A run in turn would not start it: it is never told.
@@ -132,14 +134,32 @@ private:
             // Two exports of the same file would write and clean up the same temporary files:
             // the later one starts once the earlier one is in place.
             if (samePendingBefore(index)) break;
-            const std::size_t connection = free_.back();
-            free_.pop_back();
-            current_[connection] = index;
-            jobs_[index].started = true;
-            ++next_;
-            jobs_[index].thread =
-                std::thread([this, index, connection] { work(index, connection); });
+            const std::size_t connection = take(index);
+            try {
+                jobs_[index].thread =
+                    std::thread([this, index, connection] { work(index, connection); });
+            } catch (const std::system_error&) {
+                // The system makes no more threads now (its limit of threads, or no address
+                // space for a stack): the export waits until a thread has ended, and runs on
+                // the calling thread when none is left (see waitUntilFinished).
+                giveBack(connection);
+                jobs_[index].started = false;
+                --next_;
+                threadsShort_ = true;
+                break;
+            }
+            ++threads_;
         }
+    }
+
+    // The next export takes a free connection. Called with mutex_ held.
+    std::size_t take(std::size_t index) {
+        const std::size_t connection = free_.back();
+        free_.pop_back();
+        current_[connection] = index;
+        jobs_[index].started = true;
+        ++next_;
+        return connection;
     }
 
     bool samePendingBefore(std::size_t index) const {
@@ -148,9 +168,18 @@ private:
         return false;
     }
 
+    // Runs an export on its own thread, or on the calling thread where no thread could be made.
     void work(std::size_t index, std::size_t connection) {
         bool holding = true;
-        runJob(jobs_[index], index, connection, holding);
+        try {
+            runJob(jobs_[index], index, connection, holding);
+        } catch (...) {
+            // What no export handles, met while it runs or while it is set up (memory for its
+            // log, say), is the application's, as in a run in turn; nothing escapes the thread.
+            jobs_[index].fatal = std::current_exception();
+            stopAfter(index);
+        }
+        display_.end(static_cast<int>(index) + 1);
         std::lock_guard lock(mutex_);
         if (holding) giveBack(connection);
         jobs_[index].finished = true;
@@ -194,13 +223,7 @@ private:
         const ExportPlace lent{connections_[connection].get(), log, ui,
                                [folder = outputFolder_] { return namedOutputFolder(folder); }};
         exports::ExportContext context = exports::contextOf(lent, std::move(hooks), splitLines_);
-        try {
-            exports::runExport(context, *job.command, job.plan);
-        } catch (...) {
-            job.fatal = std::current_exception();
-            stopAfter(index);
-        }
-        display_.end(place);
+        exports::runExport(context, *job.command, job.plan);
     }
 
     // An export that ends the application: every export after it stops now, and a statement
@@ -216,13 +239,37 @@ private:
         changed_.notify_all();
     }
 
-    // Waits for the export's thread to end, starting the exports after it as connections free up.
+    // Waits for the export's thread to end, starting the exports after it as connections and
+    // threads free up.
     void waitUntilFinished(std::size_t index) {
         std::unique_lock lock(mutex_);
         for (;;) {
+            joinFinished();
             startJobs();
             if (jobs_[index].finished) break;
+            if (!jobs_[index].started && threads_ == 0 && threadsShort_ && !free_.empty()) {
+                // Not even one thread can be made, and every export before this one is told: it
+                // runs here, as in a run in turn (its turn has come, so it never waits).
+                const std::size_t connection = take(index);
+                lock.unlock();
+                work(index, connection);
+                lock.lock();
+                threadsShort_ = false; // what it held is given back: ask again for the next
+                continue;
+            }
             changed_.wait_for(lock, SignalPoll);
+        }
+    }
+
+    // Joins the threads that have ended, so that their stacks are given back before another
+    // thread is asked for. Called with mutex_ held; a finished thread no longer needs it.
+    void joinFinished() {
+        for (std::size_t k = 0; k < next_; ++k) {
+            Job& job = jobs_[k];
+            if (!job.finished || !job.thread.joinable()) continue;
+            job.thread.join();
+            --threads_;
+            threadsShort_ = false; // worth asking again
         }
     }
 
@@ -253,6 +300,8 @@ private:
     std::vector<std::size_t> free_; // connections no export holds
     std::size_t next_ = 0;          // the next export to start
     std::size_t told_ = 0;          // the exports before this one have been told and put in place
+    std::size_t threads_ = 0;       // threads made and not joined yet
+    bool threadsShort_ = false;     // the last thread asked for could not be made
     bool ended_ = false;
 };
 
@@ -265,7 +314,9 @@ JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stop
                         const std::function<void(Connection&)>& closing) {
     Scheduler scheduler(app, outputFolder, stopSignals, display, commands, splitLines);
     if (scheduler.openConnections(workers) == 0) return JobsEnd::NotStarted;
-    const bool carriedOn = scheduler.run();
+    // What the exports tell is printed here, as a run in turn prints it inside its guard.
+    bool carriedOn = false;
+    app.runGuarded([&] { carriedOn = scheduler.run(); });
     scheduler.closeConnections(closing);
     return carriedOn ? JobsEnd::CarriedOn : JobsEnd::MustEnd;
 }

@@ -10,6 +10,7 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemNames.h"
+#include "cli/ThreadMemory.h"
 #include "db/CloseUpkeep.h"
 #include "export/ProgramContext.h"
 
@@ -116,6 +117,11 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     const QString outputFolder =
         QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath());
 
+    const int workers =
+        std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
+                            static_cast<qsizetype>(run.exports.size()));
+    limitThreadMemory(workers); // before the first thread
+
     // Made before everything that may print through it, so that it outlives them.
     ProgressDisplay display(run.progress, static_cast<int>(run.exports.size()));
     StopSignals stopSignals;
@@ -168,9 +174,6 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                                 *upkeepFailure +
                                 QStringLiteral("); the exports are not affected\n"));
     };
-    const int workers =
-        std::min<qsizetype>(run.jobs > 0 ? run.jobs : std::max(1, QThread::idealThreadCount()),
-                            static_cast<qsizetype>(run.exports.size()));
     JobsEnd ended = JobsEnd::NotStarted;
     if (workers > 1)
         ended = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,

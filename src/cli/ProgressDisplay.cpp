@@ -4,6 +4,7 @@
 #include "export/ExportCatalog.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace kinloom::cli {
 
@@ -15,7 +16,7 @@ constexpr auto RedrawInterval = 250ms;
 // More running exports than this share a summary line.
 constexpr int MostLines = 8;
 
-bool showsOn(ProgressMode mode, std::FILE* err) {
+bool showsOn(ProgressMode mode, std::FILE* out, std::FILE* err) {
     switch (mode) {
     case ProgressMode::Never:
         return false;
@@ -25,8 +26,10 @@ bool showsOn(ProgressMode mode, std::FILE* err) {
     case ProgressMode::Auto:
         break;
     }
-    // A console that cannot move the cursor would show the redraws one after another.
-    return isTerminal(err) && enableCursorControl(err);
+    // The program that reads a pipe (tee, say) may print the status log on the same terminal,
+    // where the display, not knowing when, could not make room for it: the two would run into
+    // each other. A console that cannot move the cursor would show the redraws one after another.
+    return isTerminal(err) && !isPipe(out) && enableCursorControl(err);
 }
 
 void put(std::FILE* stream, const QByteArray& bytes) {
@@ -37,9 +40,14 @@ void put(std::FILE* stream, const QByteArray& bytes) {
 } // namespace
 
 ProgressDisplay::ProgressDisplay(ProgressMode mode, int exports, std::FILE* out, std::FILE* err)
-    : out_(out), err_(err), shown_(showsOn(mode, err)),
+    : out_(out), err_(err), shown_(showsOn(mode, out, err)),
       holdOut_(shown_ && isTerminal(out) && isTerminal(err)), count_(exports) {
-    if (shown_) ticker_ = std::thread([this] { tick(); });
+    if (!shown_) return;
+    try {
+        ticker_ = std::thread([this] { tick(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the display is drawn as exports start, and not in between.
+    }
 }
 
 ProgressDisplay::~ProgressDisplay() {
@@ -137,20 +145,22 @@ void ProgressDisplay::drawIfDue(ProgressClock::time_point now) {
     const QStringList lines = progressLines(std::move(running), now, size.columns,
                                             std::clamp(size.rows - 2, 1, MostLines));
     erase();
-    put(err_, lines.join(QLatin1Char('\n')).toUtf8());
-    linesOnScreen_ = static_cast<int>(lines.size());
+    if (lines.isEmpty()) return;
+    // The cursor goes back to the start of the display as soon as it is drawn, so that erasing
+    // it is clearing from there to the end of the screen, whatever rows its lines take by then:
+    // a terminal made narrower meanwhile wraps them anew into more rows (most terminals do),
+    // which going up by the rows they took when drawn would not reach.
+    QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8() + '\r';
+    if (lines.size() > 1) bytes += "\x1b[" + QByteArray::number(lines.size() - 1) + 'A';
+    put(err_, bytes);
+    onScreen_ = true;
 }
 
-// Called with mutex_ held. Goes back to the display's first line and clears it and what is below.
+// Called with mutex_ held. Clears the display and what is below it; the cursor is at its start.
 void ProgressDisplay::erase() {
-    if (linesOnScreen_ == 0) return;
-    QByteArray bytes = "\r";
-    if (linesOnScreen_ > 1)
-        bytes += "\x1b[" + QByteArray::number(linesOnScreen_ - 1) + "A\x1b[J";
-    else
-        bytes += "\x1b[K";
-    put(err_, bytes);
-    linesOnScreen_ = 0;
+    if (!onScreen_) return;
+    put(err_, "\x1b[J");
+    onScreen_ = false;
 }
 
 // Called with mutex_ held.

@@ -76,7 +76,7 @@ private:
     };
     std::vector<Running> running_;
     QByteArray held_;         // the status log's unfinished line, not on the screen yet
-    int linesOnScreen_ = 0;   // the display's lines now on the screen; the cursor ends the last
+    bool onScreen_ = false;   // the display is on the screen, the cursor at its start
     bool atLineStart_ = true; // nothing printed since the last line break
     bool finished_ = false;
     ProgressClock::time_point lastDraw_{};

@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -32,6 +33,18 @@ bool isTerminal(std::FILE* stream) {
 #else
     const int fd = fileno(stream);
     return fd >= 0 && isatty(fd) == 1;
+#endif
+}
+
+bool isPipe(std::FILE* stream) {
+#ifdef Q_OS_WIN
+    const HANDLE handle = consoleOf(stream);
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE;
+#else
+    const int fd = fileno(stream);
+    struct stat status {};
+    return fd >= 0 && fstat(fd, &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 #endif
 }
 

@@ -9,6 +9,10 @@ namespace kinloom::cli {
 // True when the stream is a terminal (a console on Windows) that a person is watching.
 bool isTerminal(std::FILE* stream);
 
+// True when the stream is a pipe (or a socket): what is written to it reaches another program,
+// which may show it anywhere, on the same terminal too.
+bool isPipe(std::FILE* stream);
+
 // Makes the terminal behind the stream act on the escape sequences that move the cursor and erase
 // lines. True when it does (every POSIX terminal; a Windows console from Windows 10 on).
 bool enableCursorControl(std::FILE* stream);

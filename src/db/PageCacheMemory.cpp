@@ -8,6 +8,7 @@
 
 #if KINLOOM_PAGE_CACHE_BLOCK
 #include <sys/mman.h>
+#include <sys/resource.h>
 #endif
 
 namespace kinloom {
@@ -112,6 +113,10 @@ int sizeOf(void* p) {
 }
 
 PageCacheMemory* installBlock() {
+    // Under a limit of the address space (ulimit -v) the block, reserved whole however little of
+    // it is used, would take room that the exports' own memory needs; the heap serves the pages.
+    rlimit space{};
+    if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return nullptr;
     // As many slots as the schema step's cache holds pages, each one page of the size that step
     // sets plus SQLite's header. A database made with another page size asks for other sizes,
     // which the heap serves; so do pages beyond the block (a second connection, say).

@@ -134,6 +134,95 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
     EXPECT_FALSE(QFileInfo::exists(out + "/new"));
 }
 
+// An option given twice is refused whichever way each is spelt: taking one of them would drop
+// the other unseen (a script's --out, say) and write where nobody asked.
+TEST_F(ExtractCli, AnOptionGivenTwiceIsAUsageErrorThatNamesIt) {
+    const QString other = home.home() + "/other";
+    const QString tryHelp = "\nTry kinloom-extract --help.\n";
+    const struct {
+        const char* option;
+        QString first;
+        QString second;
+    } cases[] = {
+        {"--out", out, other},
+        {"--db", db, db},
+        {"--jobs", "2", "1"},
+        {"--split-lines", "3", "7"},
+        {"--progress", "never", "never"},
+    };
+    for (const auto& c : cases) {
+        const QString option = c.option;
+        // Each value as its own argument, after "=", and the two spellings mixed.
+        const QStringList spellings[] = {
+            {option, c.first, option, c.second},
+            {option + "=" + c.first, option + "=" + c.second},
+            {option + "=" + c.first, option, c.second},
+        };
+        for (const QStringList& twice : spellings) {
+            QStringList arguments = twice;
+            if (option != "--db") arguments << "--db" << db;
+            if (option != "--out") arguments << "--out" << out;
+            arguments << "FTDNA_ICWs";
+            SCOPED_TRACE(arguments.join(' ').toStdString());
+            const ToolResult result = extract(arguments);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "kinloom-extract: " + option + " given more than once" + tryHelp);
+            EXPECT_FALSE(QFileInfo::exists(out));
+            EXPECT_FALSE(QFileInfo::exists(other));
+        }
+    }
+    // Flags without a value may come twice: both say the same.
+    const ToolResult help = extract({"--help", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: kinloom-extract"));
+}
+
+// The text of a file of the sources, its white space made single blanks and without Markdown's
+// backquotes, so that a sentence is found wherever its lines break.
+QString sourceSentences(const char* relative) {
+    QFile file(QStringLiteral(KINLOOM_SOURCE_DIR "/") + QLatin1String(relative));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
+    return QString::fromUtf8(file.readAll()).remove('`').simplified();
+}
+
+// A file that is one match's lines alone, longer than the parts' limit, is written whole: a tree
+// or a run of Other_Trees lines is never cut. The help, the manual page and the README say so
+// beside "a file of at most N records is written whole", which alone would promise parts here.
+TEST_F(ExtractCli, OneMatchsLinesLongerThanThePartsAreWrittenWholeAsTheDocumentsSay) {
+    // The tree: a person, her mother and her grandmother.
+    runSql(db, "insert into KLTree (matchID, source) values ('T', 'FTDNA');"
+               "insert into KLIndividual (matchid, personId, motherId, given) values "
+               "('T', 'p0', 'p1', 'Base'), ('T', 'p1', 'p2', 'Mother'), ('T', 'p2', '', 'Nan');"
+               "insert into Ancestry_matchTrees (matchid, relid, given) values ('A', 1, 'G1'), "
+               "('A', 2, 'G2'), ('A', 3, 'G3');");
+    const ToolResult whole = extract({"--db", db, "--out", out, "FTDNA_Trees", "Other_Trees"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    QStringList lines;
+    for (const char* name : {"FTDNA_Trees.csv", "Other_Trees.csv"}) {
+        QFile file(out + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        lines << QString::number(file.readAll().count('\n'));
+    }
+    ASSERT_EQ(lines, QStringList({"4", "4"})); // the header and three records each
+    const QString parted = home.home() + "/parted";
+    const ToolResult split =
+        extract({"--db", db, "--out", parted, "--split-lines", "2", "FTDNA_Trees", "Other_Trees"});
+    EXPECT_EQ(split.exitCode, 0) << split.err.toStdString();
+    EXPECT_EQ(split.out, whole.out);
+    EXPECT_EQ(QDir(parted).entryList(QDir::Files),
+              QStringList({"FTDNA_Trees.csv", "Other_Trees.csv"}));
+
+    const QString rule = "so is a file of one tree, or of one match's run of Other_Trees lines, ";
+    EXPECT_TRUE(
+        extract({"--help"}).out.simplified().contains(rule + "longer than N: it is never cut."));
+    EXPECT_TRUE(sourceSentences("packaging/man/kinloom-extract.1.in")
+                    .contains(rule + "longer than .IR N : it is never cut."));
+    EXPECT_TRUE(sourceSentences("README.md")
+                    .contains("So is a file of one tree, or of one match's run of Other_Trees "
+                              "lines, of more than N records: it is never cut."));
+}
+
 TEST(NearestName, IsOfferedOnlyWhenNearAndUnambiguous) {
     const QStringList names = {"all", "FTDNA_Segments", "FTDNA_ICWs", "Other_Trees", "Other_ICWs"};
     const struct {

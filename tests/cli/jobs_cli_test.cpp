@@ -8,13 +8,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace kinloom::testing {
 namespace {
 
-ToolResult extract(const QStringList& arguments) {
-    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments);
+ToolResult extract(const QStringList& arguments,
+                   const std::function<void(QProcess&)>& prepare = {}) {
+    return runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments, prepare);
 }
 
 // Every file of a folder with its bytes, for comparing two output folders.
@@ -49,10 +55,12 @@ protected:
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     }
 
-    // Runs the same exports one after another and `jobs` at a time, each into a folder of its
-    // own that starts with `planted`, and expects the same words, status and files.
+    // Runs the same exports one after another and `jobs` at a time (set up by `prepare` when
+    // given), each into a folder of its own that starts with `planted`, and expects the same
+    // words, status and files.
     void expectSameAsInTurn(const QStringList& arguments, const QString& jobs,
-                            const std::map<QString, QByteArray>& planted = {}) {
+                            const std::map<QString, QByteArray>& planted = {},
+                            const std::function<void(QProcess&)>& prepare = {}) {
         SCOPED_TRACE((arguments.join(' ') + " --jobs " + jobs).toStdString());
         const QString inTurn = home.home() + "/in turn " + QString::number(++runs);
         const QString together = home.home() + "/together " + QString::number(runs);
@@ -62,8 +70,8 @@ protected:
         }
         const ToolResult one =
             extract(QStringList{"--db", db, "--out", inTurn, "--jobs", "1"} + arguments);
-        const ToolResult many =
-            extract(QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments);
+        const ToolResult many = extract(
+            QStringList{"--db", db, "--out", together, "--jobs", jobs} + arguments, prepare);
         // Messages name the files in their own folders (as the system writes paths).
         EXPECT_EQ(QString(many.out).replace(QDir::toNativeSeparators(together), "<out>"),
                   QString(one.out).replace(QDir::toNativeSeparators(inTurn), "<out>"));
@@ -155,6 +163,48 @@ TEST_F(Jobs, AWriterHoldingTheDatabaseAtTheEndOnlyCostsTheStatistics) {
     EXPECT_EQ(contents(lastFolder).size(), exportCount());
     EXPECT_FALSE(lastRun.out.contains("not written")) << lastRun.out.toStdString();
 }
+
+#ifdef KINLOOM_THREAD_LIMIT_SHIM
+// A system that makes fewer threads than the run asks for: the exports run on the threads there
+// are, and on the main thread when there is none, and tell and write what a run in turn does.
+// SQLite's sorter and the person store meet the same limit.
+TEST_F(Jobs, FewerThreadsThanJobsRunTheExportsOnTheThreadsThereAre) {
+    for (const char* most : {"0", "1", "3"}) {
+        SCOPED_TRACE(std::string("at most ") + most + " threads");
+        const auto fewThreads = [most](QProcess& process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LD_PRELOAD", KINLOOM_THREAD_LIMIT_SHIM);
+            environment.insert("KINLOOM_MOST_THREADS", most);
+            // A sanitizer runtime wants to be loaded first; the shim comes before it here.
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+            process.setProcessEnvironment(environment);
+        };
+        expectSameAsInTurn({}, "4", {}, fewThreads);
+        EXPECT_EQ(lastRun.exitCode, 0) << lastRun.err.toStdString();
+        EXPECT_EQ(contents(lastFolder).size(), exportCount());
+        expectSameAsInTurn({"--split-lines", "150", "FTDNA_Trees", "FTDNA_ICWs", "Other_Trees"},
+                           "3", {{"FTDNA_Trees.csv", "earlier"}}, fewThreads);
+    }
+}
+#endif
+
+#if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A limit of the address space (ulimit -v 409600): every thread's stack and the heaps kept per
+// thread come out of it, so the exports run at a time must not take it all before their data.
+TEST_F(Jobs, UnderALimitOfAddressSpaceTheyTellAndWriteWhatARunInTurnDoes) {
+    const auto limited = [](QProcess& process) {
+        process.setChildProcessModifier([] {
+            const rlimit space{400 << 20, 400 << 20};
+            ::setrlimit(RLIMIT_AS, &space);
+        });
+    };
+    for (const char* jobs : {"2", "4", "17"}) {
+        expectSameAsInTurn({}, jobs, {}, limited);
+        EXPECT_EQ(lastRun.exitCode, 0) << lastRun.err.toStdString();
+    }
+}
+#endif
 
 } // namespace
 } // namespace kinloom::testing

@@ -24,6 +24,7 @@
 #else
 #include <pty.h>
 #endif
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -188,7 +189,8 @@ TEST(ProgressDisplay, DrawsRunningExportsAndErasesThemBeforeMessagesAndAtTheEnd)
     EXPECT_TRUE(shown.contains("[1/3] FTDNA_Segments  50/200 rows  25%  0:00 elapsed\n"
                                "[2/3] MyHeritage_Trees  7 trees  0:00 elapsed"))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains("\r\x1b[1A\x1b[J")); // two lines erased at once
+    // Back to the first of its two lines once drawn, and cleared from there at once.
+    EXPECT_TRUE(shown.contains("elapsed\r\x1b[1A\x1b[J"));
     EXPECT_EQ(screenAfter(shown), "kinloom-extract: a message\n");
     EXPECT_EQ(readAll(out), "Writing to FTDNA_Segments.csv \n.\n1 written\n");
     std::fclose(out);
@@ -236,6 +238,25 @@ struct PseudoTerminal {
         if (master >= 0) ::close(master);
         if (slave >= 0) ::close(slave);
     }
+    // What arrives next: waits up to a second for a first byte, then takes what follows at once.
+    QByteArray next() const {
+        QByteArray bytes;
+        for (int wait = 1000;; wait = 20) {
+            pollfd ready{master, POLLIN, 0};
+            char buffer[4096];
+            if (poll(&ready, 1, wait) <= 0) break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+    void setColumns(int columns) const {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = 30;
+        ioctl(master, TIOCSWINSZ, &size);
+    }
     // Everything received so far.
     QByteArray received() const {
         QByteArray bytes;
@@ -274,20 +295,169 @@ TEST(ProgressDisplay, KeepsAnUnfinishedLogLineUntilItEndsWhenBothShareTheTermina
     std::fclose(screen);
     const QByteArray shown = terminal.received();
     EXPECT_TRUE(shown.contains("[1/1] FTDNA_ICWs  2,000/2,500 rows  80%")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("\r\x1b[K..2500 written\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\x1b[J..2500 written\n")) << shown.toStdString();
     EXPECT_EQ(screenAfter(shown), "Writing to FTDNA_ICWs.csv \n..2500 written\n----------\n");
 }
 
-// kinloom-extract with its standard error (and, when asked, its standard output) on a
-// pseudo-terminal.
+// A terminal of some columns that wraps a line reaching its last column onto the next row, and
+// that, made narrower, either wraps its lines anew (most terminals: the rows of one line follow
+// it, and the cursor stays where it was in its line) or cuts them (xterm). It knows what the
+// display sends: text, carriage return, line feed (as a terminal's own line discipline sends
+// it, with a carriage return), cursor up, erase to the end of the line and below.
+class WrappingScreen {
+public:
+    explicit WrappingScreen(int columns) : columns_(columns) {}
+
+    void feed(const QByteArray& bytes) {
+        const QString text = QString::fromUtf8(bytes);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == '\r') {
+                column_ = 0;
+            } else if (c == '\n') {
+                down();
+            } else if (c == '\x1b') {
+                static const QRegularExpression sequence(R"(^\x1b\[(\d*)([AJK]))");
+                const QRegularExpressionMatch m = sequence.match(text.mid(i, 16));
+                if (!m.hasMatch()) {
+                    ADD_FAILURE() << "unexpected escape sequence at " << i;
+                    return;
+                }
+                i += m.capturedLength() - 1;
+                if (m.captured(2) == "A") {
+                    row_ = std::max<qsizetype>(0, row_ - std::max(1, m.captured(1).toInt()));
+                    column_ = std::min(column_, columns_ - 1);
+                } else {
+                    rows_[row_].text.truncate(column_);
+                    rows_[row_].wrapped = false;
+                    if (m.captured(2) == "J") rows_.resize(row_ + 1);
+                }
+            } else {
+                if (column_ == columns_) { // the last column is full: on to the next row
+                    rows_[row_].wrapped = true;
+                    down();
+                }
+                QString& row = rows_[row_].text;
+                if (row.size() < column_) row += QString(column_ - row.size(), ' ');
+                row.replace(column_, 1, c);
+                ++column_;
+            }
+        }
+    }
+
+    void narrow(int columns, bool rewrap) {
+        if (!rewrap) {
+            for (Row& row : rows_)
+                row.text.truncate(columns);
+            columns_ = columns;
+            column_ = std::min(column_, columns - 1);
+            return;
+        }
+        QList<Row> rows;
+        qsizetype row = 0;
+        int column = 0;
+        for (qsizetype first = 0; first < rows_.size();) {
+            QString line;
+            qsizetype cursorAt = -1; // where the cursor is in this line
+            qsizetype last = first;
+            for (;; ++last) {
+                if (last == row_) cursorAt = line.size() + column_;
+                line += rows_[last].text;
+                if (!rows_[last].wrapped || last + 1 == rows_.size()) break;
+                line += QString(columns_ - rows_[last].text.size(), ' ');
+            }
+            const qsizetype start = rows.size();
+            for (qsizetype at = 0; at == 0 || at < line.size(); at += columns)
+                rows.append(Row{line.mid(at, columns), at + columns < line.size()});
+            if (cursorAt >= 0) {
+                row = start + cursorAt / columns;
+                column = static_cast<int>(cursorAt % columns);
+                while (rows.size() <= row)
+                    rows.append(Row{});
+            }
+            first = last + 1;
+        }
+        rows_ = rows;
+        row_ = row;
+        column_ = column;
+        columns_ = columns;
+    }
+
+    // The screen's lines, each with the rows it wraps onto, ended by line feeds.
+    QString lines() const {
+        QString text;
+        for (const Row& row : rows_)
+            text += row.text + (row.wrapped ? "" : "\n");
+        return text.chopped(1);
+    }
+
+private:
+    struct Row {
+        QString text;
+        bool wrapped = false; // goes on in the next row
+    };
+    void down() {
+        if (++row_ == rows_.size()) rows_.append(Row{});
+        column_ = 0;
+    }
+
+    QList<Row> rows_{Row{}};
+    qsizetype row_ = 0;
+    int column_ = 0;
+    int columns_;
+};
+
+// A terminal made narrower while the display stands on it: the lines it drew take more rows
+// than when drawn, or are cut. Either way nothing of the display is left, neither on its next
+// redraw nor at the end, and the status log stays whole.
+TEST(ProgressDisplay, ATerminalMadeNarrowerKeepsNoFragmentOfIt) {
+    PseudoTerminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    std::FILE* screen = fdopen(dup(terminal.slave), "w");
+    ASSERT_TRUE(screen);
+    QByteArray wide, narrowed;
+    {
+        cli::ProgressDisplay display(cli::ProgressMode::Auto, 2, screen, screen);
+        ASSERT_TRUE(display.shown());
+        display.writeOut("Begun\n");
+        const auto trees = display.begin(1, *exports::findExport("MyHeritage_Trees"));
+        const auto icws = display.begin(2, *exports::findExport("FTDNA_ICWs"));
+        trees(3, 125000);
+        icws(1000, 2500);
+        wide = terminal.next();  // drawn at once: the first export
+        wide += terminal.next(); // the next redraw, both; the one after comes a while later
+        terminal.setColumns(20);
+        std::this_thread::sleep_for(400ms); // redrawn at the new width
+        display.writeOut("Ended\n");
+        display.end(1);
+        display.end(2);
+    }
+    std::fclose(screen);
+    narrowed = terminal.received();
+    ASSERT_TRUE(wide.contains("[2/2] FTDNA_ICWs  1,000/2,500 rows")) << wide.toStdString();
+    ASSERT_TRUE(narrowed.contains("[1/2] MyHeritage_Tr\n")) << narrowed.toStdString();
+    for (const bool rewrap : {true, false}) {
+        SCOPED_TRACE(rewrap ? "lines wrapped anew" : "lines cut");
+        WrappingScreen shown(100);
+        shown.feed(wide);
+        shown.narrow(20, rewrap);
+        shown.feed(narrowed);
+        EXPECT_EQ(shown.lines(), "Begun\nEnded\n");
+    }
+}
+
+// kinloom-extract with its standard error on a pseudo-terminal, and its standard output there
+// too, in a file or in a pipe.
 struct TerminalRun {
     int exitCode = -1;
     QByteArray screen; // every byte the terminal received
-    QByteArray out;    // standard output, when it went to a file
+    QByteArray out;    // standard output, when it went to a file or a pipe
 };
 
-TerminalRun runOnTerminal(const QStringList& arguments, bool outputOnTerminal,
-                          const QString& outputFile) {
+enum class Output { Terminal, File, Pipe };
+
+TerminalRun runOnTerminal(const QStringList& arguments, Output output,
+                          const QString& outputFile = {}) {
     TerminalRun result;
     PseudoTerminal terminal;
     if (terminal.master < 0) {
@@ -296,9 +466,15 @@ TerminalRun runOnTerminal(const QStringList& arguments, bool outputOnTerminal,
     }
     const int master = terminal.master;
     const int slave = terminal.slave;
-    const int outFd = outputOnTerminal ? slave
-                                       : ::open(QFile::encodeName(outputFile).constData(),
-                                                O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int piped[2] = {-1, -1};
+    if (output == Output::Pipe && pipe(piped) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return result;
+    }
+    const int outFd = output == Output::Terminal ? slave
+                      : output == Output::Pipe   ? piped[1]
+                                                 : ::open(QFile::encodeName(outputFile).constData(),
+                                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Everything the child needs is made before fork: after it, only async-signal-safe calls.
     std::vector<QByteArray> storage{QByteArray(KINLOOM_EXTRACT_PATH)};
     for (const QString& argument : arguments)
@@ -312,28 +488,39 @@ TerminalRun runOnTerminal(const QStringList& arguments, bool outputOnTerminal,
         dup2(outFd, 1);
         dup2(slave, 2);
         ::close(master);
+        if (piped[0] >= 0) ::close(piped[0]);
         execv(argv[0], argv.data());
         _exit(127);
     }
     ::close(slave);
     terminal.slave = -1;
-    if (!outputOnTerminal) ::close(outFd);
-    for (;;) {
-        pollfd ready{master, POLLIN, 0};
-        if (poll(&ready, 1, 60000) <= 0) {
+    if (output != Output::Terminal) ::close(outFd);
+    // The terminal, and the pipe's reading end where there is one; each is read until it ends
+    // (EIO for the terminal once every holder of its other end has closed it).
+    pollfd ends[2] = {{master, POLLIN, 0}, {piped[0], POLLIN, 0}};
+    QByteArray* received[2] = {&result.screen, &result.out};
+    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+        if (poll(ends, 2, 60000) <= 0) {
             ADD_FAILURE() << "the run did not end";
             kill(child, SIGKILL);
             break;
         }
-        char buffer[4096];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break; // EIO: every holder of the terminal's other end has closed it
-        result.screen.append(buffer, n);
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(ends[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                received[i]->append(buffer, n);
+                continue;
+            }
+            if (i == 1) ::close(ends[i].fd);
+            ends[i].fd = -1;
+        }
     }
     int status = 0;
     waitpid(child, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!outputOnTerminal) {
+    if (output == Output::File) {
         QFile file(outputFile);
         if (file.open(QIODevice::ReadOnly)) result.out = file.readAll();
     }
@@ -373,7 +560,8 @@ TEST_F(ProgressOnTerminal, ShownOnStandardErrorWhileStandardOutputStaysTheStatus
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
         const QString outFile = home.home() + "/stdout.txt";
-        const TerminalRun run = runOnTerminal(arguments("--progress=auto", jobs), false, outFile);
+        const TerminalRun run =
+            runOnTerminal(arguments("--progress=auto", jobs), Output::File, outFile);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(QString::fromUtf8(run.out), plain.out);
         // The first export to start is drawn at once; with --jobs it may be any of them.
@@ -386,7 +574,7 @@ TEST_F(ProgressOnTerminal, ShownOnStandardErrorWhileStandardOutputStaysTheStatus
 
 TEST_F(ProgressOnTerminal, NeverShowsNothingAndNoTerminalShowsNothingEither) {
     const QString outFile = home.home() + "/stdout.txt";
-    const TerminalRun never = runOnTerminal(arguments("--progress=never"), false, outFile);
+    const TerminalRun never = runOnTerminal(arguments("--progress=never"), Output::File, outFile);
     const ToolResult plain =
         runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=auto"));
     EXPECT_EQ(never.exitCode, 1);
@@ -414,17 +602,38 @@ TEST_F(ProgressOnTerminal, SharingTheTerminalWithStandardOutputLeavesExactlyTheL
         runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=never"));
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
-        const TerminalRun run = runOnTerminal(arguments("--progress=auto", jobs), true, {});
+        const TerminalRun run = runOnTerminal(arguments("--progress=auto", jobs), Output::Terminal);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.screen.contains("/3] "));
         // The log and the message in the order a run without the display prints them.
-        const TerminalRun never = runOnTerminal(arguments("--progress=never", jobs), true, {});
+        const TerminalRun never =
+            runOnTerminal(arguments("--progress=never", jobs), Output::Terminal);
         EXPECT_EQ(screenAfter(run.screen), screenAfter(never.screen));
         EXPECT_TRUE(screenAfter(never.screen).startsWith(plain.out.left(40)));
         // Every byte of standard output reaches the terminal once, in order.
         QString withoutDisplay = QString::fromUtf8(run.screen);
-        withoutDisplay.remove(QRegularExpression(R"(\[\d+/3\][^\r]*\r\x1b\[(K|\d+A\x1b\[J))"));
+        withoutDisplay.remove(QRegularExpression(R"(\[\d+/3\][^\r]*\r(\x1b\[\d+A)?|\x1b\[J)"));
         EXPECT_EQ(withoutDisplay, QString::fromUtf8(never.screen));
+    }
+}
+
+// Standard output through a pipe (kinloom-extract ... | tee run.log): the program reading it may
+// print the log on the same terminal at any moment, where a display could not make room for it
+// and the two would run into each other ("...elapsed124625 written"). By default nothing is
+// drawn then; --progress=always draws all the same.
+TEST_F(ProgressOnTerminal, APipeOnStandardOutputTurnsTheDisplayOffUnlessAlwaysIsAsked) {
+    const ToolResult plain =
+        runTool(QStringLiteral(KINLOOM_EXTRACT_PATH), arguments("--progress=never"));
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const TerminalRun piped = runOnTerminal(arguments("--progress=auto", jobs), Output::Pipe);
+        EXPECT_EQ(piped.exitCode, 1);
+        EXPECT_EQ(QString::fromUtf8(piped.out), plain.out);
+        EXPECT_EQ(QString::fromUtf8(piped.screen), plain.err); // the message, and not a byte more
+        const TerminalRun asked = runOnTerminal(arguments("--progress=always", jobs), Output::Pipe);
+        EXPECT_EQ(QString::fromUtf8(asked.out), plain.out);
+        EXPECT_TRUE(asked.screen.contains("/3] ")) << asked.screen.toStdString();
+        EXPECT_EQ(screenAfter(asked.screen), plain.err);
     }
 }
 
