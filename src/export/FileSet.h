@@ -26,8 +26,8 @@ struct FinishedFile {
 // one gets those of a created file (complain is told when they cannot be set).
 //
 // Where more than one name changes, the earlier files are moved aside into a folder of their
-// own first, and a journal "<stem>.csv.journal" beside them records the step until it is done,
-// so that a run killed halfway can be undone by restoreFileSet.
+// own first, and a journal "<stem>.csv.kinloom-journal" beside them records the step until it is
+// done, so that a run killed halfway can be undone by restoreFileSet.
 void replaceFileSet(const QString& folder, const QString& stem,
                     const std::vector<FinishedFile>& files,
                     const std::function<void(const QString&)>& complain);
