@@ -1,6 +1,6 @@
 #include "export/ExportLock.h"
 
-#include "app/Errors.h"
+#include "export/FileFailure.h"
 #include "export/WindowsPath.h"
 #include "export/WorkingNames.h"
 
@@ -14,12 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace kinloom::exports {
 
@@ -27,14 +21,8 @@ namespace {
 // Tries to take a lock whose file another run removed between our open and our lock.
 constexpr int LockAttempts = 100;
 
-[[noreturn]] void fail(const char* what, const QString& file, const QString& reason) {
-    throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(file) +
-                     QStringLiteral(": ") + reason)
-                        .toStdString());
-}
-
 [[noreturn]] void busy(const QString& file) {
-    fail("Could not write", file, QStringLiteral("another run is writing it in this folder"));
+    failFile("Could not write", file, QStringLiteral("another run is writing it in this folder"));
 }
 } // namespace
 
@@ -66,14 +54,14 @@ ExportLock::ExportLock(const QString& folder, const QString& stem)
         if (fd < 0) {
             // A link at the lock's name is none of ours: the program makes plain files there.
             if (errno == ELOOP && ::unlink(path.constData()) == 0) continue;
-            fail("Could not create", file, qt_error_string(errno));
+            failFile("Could not create", file, qt_error_string(errno));
         }
         struct stat status {};
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
             ::close(fd);
-            fail("Could not create", file,
-                 QDir::toNativeSeparators(path_) +
-                     QStringLiteral(" is not a lock file this program made"));
+            failFile("Could not create", file,
+                     QDir::toNativeSeparators(path_) +
+                         QStringLiteral(" is not a lock file this program made"));
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -117,7 +105,7 @@ ExportLock::ExportLock(const QString& folder, const QString& stem)
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        fail("Could not create", file, qt_error_string(int(::GetLastError())));
+        failFile("Could not create", file, qt_error_string(int(::GetLastError())));
     OVERLAPPED whole = {};
     if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                       &whole)) {

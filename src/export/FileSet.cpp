@@ -2,6 +2,7 @@
 
 #include "app/CreatedRights.h"
 #include "app/Errors.h"
+#include "export/FileFailure.h"
 #include "export/PlainEntries.h"
 #include "export/StagedFile.h"
 #include "export/WindowsPath.h"
@@ -20,12 +21,6 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 #endif
 
 namespace kinloom::exports {
@@ -80,13 +75,6 @@ bool fileOrLink(const QString& path) {
     return info.isSymLink() || info.isFile();
 }
 
-// The path is named as the system names it (backslashes on Windows), as the user knows it.
-[[noreturn]] void fail(const char* what, const QString& path, const QString& reason) {
-    throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
-                     QStringLiteral(": ") + reason)
-                        .toStdString());
-}
-
 // Renames from onto to in one step, replacing a file or link there (never what a link points
 // to). A failure names `named`: the file the user knows.
 void move(const QString& from, const QString& to, const QString& named, const char* what) {
@@ -94,16 +82,16 @@ void move(const QString& from, const QString& to, const QString& named, const ch
     if (!::MoveFileExW(reinterpret_cast<LPCWSTR>(systemPath(from).utf16()),
                        reinterpret_cast<LPCWSTR>(systemPath(to).utf16()),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(what, named, qt_error_string(int(::GetLastError())));
+        failFile(what, named, qt_error_string(int(::GetLastError())));
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        fail(what, named, qt_error_string(errno));
+        failFile(what, named, qt_error_string(errno));
 #endif
 }
 
 void removeOrThrow(const QString& path, const char* what) {
     QFile file(path);
-    if (!file.remove()) fail(what, path, file.errorString());
+    if (!file.remove()) failFile(what, path, file.errorString());
 }
 
 // The names of the export's files in the folder now: files and links only, as a folder at one of
@@ -265,8 +253,8 @@ void replaceFileSet(const QString& folder, const QString& stem,
     std::filesystem::create_directory(fsPath(aside), error);
     if (error) {
         QFile::remove(journalPath(dir, stem));
-        fail("Could not save", dir.filePath(wholeName(stem)),
-             QString::fromStdString(error.message()));
+        failFile("Could not save", dir.filePath(wholeName(stem)),
+                 QString::fromStdString(error.message()));
     }
     try {
         for (const QString& name : earlier)
@@ -302,12 +290,12 @@ bool restoreFileSet(const QString& folder, const QString& stem) {
     if (!taken(path)) return false;
     const QString file = dir.filePath(wholeName(stem));
     const auto refuse = [&](const QString& what) {
-        fail("Could not restore", file,
-             QDir::toNativeSeparators(what) +
-                 QStringLiteral(" is not a journal this program wrote; nothing was changed"));
+        failFile("Could not restore", file,
+                 QDir::toNativeSeparators(what) +
+                     QStringLiteral(" is not a journal this program wrote; nothing was changed"));
     };
     const PlainFile read = readPlainFile(path, JournalLimit);
-    if (read.status == PlainFile::Status::Failed) fail("Could not restore", file, read.error);
+    if (read.status == PlainFile::Status::Failed) failFile("Could not restore", file, read.error);
     if (read.status != PlainFile::Status::Read) refuse(path);
     const std::optional<Journal> journal = decode(read.bytes, stem);
     if (!journal) refuse(path);

@@ -1,6 +1,6 @@
 #include "export/StagedFile.h"
 
-#include "app/Errors.h"
+#include "export/FileFailure.h"
 #include "export/WorkingNames.h"
 
 #include <QDir>
@@ -96,9 +96,7 @@ void StagedFile::removeStale(const QString& target) {
 }
 
 void StagedFile::fail(const char* what, const QString& reason) const {
-    throw FileError((QLatin1String(what) + QLatin1Char(' ') + QDir::toNativeSeparators(target_) +
-                     QStringLiteral(": ") + reason)
-                        .toStdString());
+    failFile(what, target_, reason);
 }
 
 } // namespace kinloom::exports

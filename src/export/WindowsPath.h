@@ -5,6 +5,12 @@
 #include <QString>
 
 #ifdef Q_OS_WIN
+// The Win32 API without its min and max macros, which would break std::min and std::max.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 namespace kinloom::exports {
 
 // The path as the system's own calls take it whatever its length: absolute, with backslashes and
