@@ -1,29 +1,43 @@
 #include "app/ProgramVersion.h"
 #include "db/PageCacheMemory.h"
+#include "ui/DesktopArguments.h"
 #include "ui/DesktopSession.h"
 #include "ui/KinloomApplication.h"
 #include "ui/WindowIcon.h"
 
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
     kinloom::reservePageCacheMemory(); // before anything opens a database
     // Answered before anything needs a display, so that it works on a machine without one.
+    QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs(
-                kinloom::versionText(QStringLiteral("kinloom-db-extract")).toUtf8().constData(),
-                stdout);
-            return 0;
-        }
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const kinloom::DesktopRequest request = kinloom::desktopRequest(arguments);
+    switch (request.kind) {
+    case kinloom::DesktopRequest::Kind::Help:
+        std::fputs(kinloom::desktopUsage().toUtf8().constData(), stdout);
+        return 0;
+    case kinloom::DesktopRequest::Kind::Version:
+        std::fputs(kinloom::versionText(QStringLiteral("kinloom-db-extract")).toUtf8().constData(),
+                   stdout);
+        return 0;
+    case kinloom::DesktopRequest::Kind::UnknownOption:
+        std::fputs(("kinloom-db-extract: unknown option " + request.option + "\n")
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        std::fputs(kinloom::desktopUsage().toUtf8().constData(), stdout);
+        return 2;
+    case kinloom::DesktopRequest::Kind::Window:
+        break;
+    }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display Qt aborts inside QApplication; say plainly what is missing instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("kinloom-db-extract: No display found: set DISPLAY or run under xvfb-run "
-                   "(for example: xvfb-run kinloom-db-extract).\n",
-                   stderr);
+        std::fputs(kinloom::noDisplayMessage().toUtf8().constData(), stderr);
         return 1;
     }
 #endif
