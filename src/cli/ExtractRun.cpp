@@ -13,6 +13,7 @@
 #include "cli/ThreadMemory.h"
 #include "db/CloseUpkeep.h"
 #include "export/ProgramContext.h"
+#include "export/StaleFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     // Made before everything that may print through it, so that it outlives them.
     ProgressDisplay display(run.progress, static_cast<int>(run.exports.size()));
     StopSignals stopSignals;
+    display.whenOutputCloses([] { StopSignals::outputClosed(); });
     ConsoleUserInterface ui;
     StatusLog log;
     App app(ui, log, commandLineWorkplace(outputFolder, run.database), catalog.schema);
@@ -174,6 +176,8 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                                 *upkeepFailure +
                                 QStringLiteral("); the exports are not affected\n"));
     };
+    // What killed runs left in the folder goes first, of every export, not only of those named.
+    exports::removeStaleFiles(outputFolder, catalog);
     JobsEnd ended = JobsEnd::NotStarted;
     if (workers > 1)
         ended = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
@@ -188,7 +192,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     if (ended == JobsEnd::MustEnd)
         return StopSignals::received() ? StopSignals::exitStatus() : Failure;
     if (StopSignals::received()) {
-        printTo(stderr, QStringLiteral("kinloom-extract: stopped by a signal\n"));
+        printTo(stderr, QString::fromLatin1(StopSignals::stopMessage()));
         return StopSignals::exitStatus();
     }
     return ui.messageShown() ? Failure : Success;

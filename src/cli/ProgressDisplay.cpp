@@ -4,7 +4,15 @@
 #include "export/ExportCatalog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace kinloom::cli {
 
@@ -32,10 +40,27 @@ bool showsOn(ProgressMode mode, std::FILE* out, std::FILE* err) {
     return isTerminal(err) && !isPipe(out) && enableCursorControl(err);
 }
 
-void put(std::FILE* stream, const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+// Writes the bytes; false when they did not all reach the stream.
+bool put(std::FILE* stream, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return true;
+    errno = 0;
+#ifdef Q_OS_WIN
+    ::SetLastError(ERROR_SUCCESS);
+#endif
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
+                                     stream) == static_cast<std::size_t>(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
+
+// After a write failed: whether the program reading the pipe (or socket) has closed its end.
+bool readerGone() {
+#ifdef Q_OS_WIN
+    // The C library's error for a pipe without reader depends on its version; the system's does
+    // not.
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return true;
+#endif
+    return errno == EPIPE;
 }
 } // namespace
 
@@ -88,14 +113,14 @@ void ProgressDisplay::end(int place) {
 void ProgressDisplay::writeOut(const QByteArray& bytes) {
     std::lock_guard lock(mutex_);
     if (!holdOut_ || finished_) {
-        put(out_, bytes);
+        putOut(bytes);
         return;
     }
     held_ += bytes;
     const qsizetype lineEnd = held_.lastIndexOf('\n');
     if (lineEnd < 0) return;
     erase();
-    put(out_, held_.left(lineEnd + 1));
+    putOut(held_.left(lineEnd + 1));
     held_.remove(0, lineEnd + 1);
     atLineStart_ = true;
 }
@@ -164,9 +189,16 @@ void ProgressDisplay::erase() {
 }
 
 // Called with mutex_ held.
+void ProgressDisplay::putOut(const QByteArray& bytes) {
+    if (outClosed_ || put(out_, bytes) || !readerGone()) return;
+    outClosed_ = true;
+    if (outputCloses_) outputCloses_();
+}
+
+// Called with mutex_ held.
 void ProgressDisplay::flushHeld() {
     if (held_.isEmpty()) return;
-    put(out_, held_);
+    putOut(held_);
     held_.clear();
     atLineStart_ = false;
 }

@@ -44,6 +44,10 @@ public:
 
     // Standard output: the status log.
     void writeOut(const QByteArray& bytes);
+    // Called once, from the thread that wrote, when a write to standard output finds that the
+    // program reading it has gone (a pipe closed at its other end); what follows for standard
+    // output is dropped. Set before the run prints.
+    void whenOutputCloses(std::function<void()> closed) { outputCloses_ = std::move(closed); }
     // Standard error: a message or a note.
     void writeErr(const QByteArray& bytes);
 
@@ -55,6 +59,7 @@ private:
     void drawIfDue(ProgressClock::time_point now);
     void erase();
     void flushHeld();
+    void putOut(const QByteArray& bytes);
 
     std::FILE* out_;
     std::FILE* err_;
@@ -79,6 +84,8 @@ private:
     bool onScreen_ = false;   // the display is on the screen, the cursor at its start
     bool atLineStart_ = true; // nothing printed since the last line break
     bool finished_ = false;
+    bool outClosed_ = false; // the reader of standard output has gone
+    std::function<void()> outputCloses_;
     ProgressClock::time_point lastDraw_{};
     std::thread ticker_;
 };

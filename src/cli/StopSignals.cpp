@@ -5,6 +5,11 @@
 #include <atomic>
 #include <csignal>
 
+#ifdef SIGPIPE
+static_assert(SIGPIPE == kinloom::cli::StopSignals::ClosedOutput,
+              "a closed output ends the run with the status SIGPIPE would have given it");
+#endif
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -22,10 +27,14 @@ std::atomic<const Connection*> watched[StopSignals::Slots] = {};
 static_assert(std::atomic<const Connection*>::is_always_lock_free,
               "the signal handler reads the watched connection without a lock");
 
-void stop(int signal) {
-    receivedSignal = signal;
+void interruptWatched() {
     for (const auto& slot : watched)
         if (const Connection* connection = slot.load()) connection->interrupt();
+}
+
+void stop(int signal) {
+    receivedSignal = signal;
+    interruptWatched();
 }
 
 #ifdef _WIN32
@@ -96,6 +105,10 @@ StopSignals::StopSignals() {
 #else
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGHUP, onStopSignal);
+    // A write to a pipe nobody reads fails with EPIPE instead of ending the program where it
+    // stands, unfinished files and all.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
@@ -109,6 +122,8 @@ StopSignals::~StopSignals() {
 #else
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
 #endif
 }
 
@@ -122,12 +137,24 @@ void StopSignals::settled() {
 #endif
 }
 
+void StopSignals::outputClosed() {
+    int none = 0;
+    if (receivedSignal.compare_exchange_strong(none, ClosedOutput)) interruptWatched();
+}
+
 int StopSignals::received() {
     return receivedSignal;
 }
 
 int StopSignals::exitStatus() {
     return 128 + receivedSignal;
+}
+
+const char* StopSignals::stopMessage() {
+    return receivedSignal == ClosedOutput
+               ? "kinloom-extract: stopped: standard output was closed (the program reading it "
+                 "ended)\n"
+               : "kinloom-extract: stopped by a signal\n";
 }
 
 } // namespace kinloom::cli

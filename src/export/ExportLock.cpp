@@ -84,6 +84,10 @@ ExportLock::ExportLock(const QString& folder, const QString& stem)
     busy(file);
 }
 
+bool ExportLock::held() const {
+    return fd_ >= 0;
+}
+
 ExportLock::~ExportLock() {
     if (fd_ < 0) return;
     // The file goes while the lock is held, so that a run waiting to take it finds it gone and
@@ -117,6 +121,10 @@ ExportLock::ExportLock(const QString& folder, const QString& stem)
         return;
     }
     handle_ = handle;
+}
+
+bool ExportLock::held() const {
+    return handle_ != nullptr;
 }
 
 ExportLock::~ExportLock() {

@@ -23,6 +23,9 @@ public:
     ExportLock(const ExportLock&) = delete;
     ExportLock& operator=(const ExportLock&) = delete;
 
+    // False where the file system keeps no advisory locks and the run goes on without one.
+    bool held() const;
+
 private:
     QString path_;
 #ifdef Q_OS_WIN

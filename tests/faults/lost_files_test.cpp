@@ -7,6 +7,7 @@
 #include "RootUser.h"
 #include "TestDatabase.h"
 #include "db/Schema.h"
+#include "export/ExportLock.h"
 #include "export/ProgramContext.h"
 
 #include <QDir>
@@ -199,7 +200,8 @@ TEST_F(InterruptedRun, SignalsDropTheUnfinishedFileAndKillLeavesOneTheNextRunRem
     const QString file = outDir + "/FTDNA_Segments.csv";
     writeBytes(file, "the earlier good export\n");
 
-    for (const int signal : {SIGINT, SIGTERM}) {
+    // SIGHUP: the terminal the run was started from was closed.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         QProcess process;
         ASSERT_TRUE(startUntilTemporaryFile(process)) << "no temporary file seen";
@@ -209,34 +211,87 @@ TEST_F(InterruptedRun, SignalsDropTheUnfinishedFileAndKillLeavesOneTheNextRunRem
         EXPECT_EQ(process.exitCode(), 128 + signal);
         EXPECT_TRUE(process.readAllStandardOutput().endsWith(
             "FTDNA_Segments.csv not written\n----------\n"));
+        EXPECT_EQ(process.readAllStandardError(), "kinloom-extract: stopped by a signal\n");
         EXPECT_EQ(entries(outDir), QStringList{"FTDNA_Segments.csv"});
         EXPECT_EQ(readBytes(file), "the earlier good export\n");
     }
 
-    // No handler runs for SIGKILL: its temporary file stays behind.
+    // No handler runs for SIGKILL: its temporary file and its lock's file stay behind.
     QProcess killed;
     ASSERT_TRUE(startUntilTemporaryFile(killed)) << "no temporary file seen";
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished(30000));
     const QStringList stale = temporaryFiles(outDir, "FTDNA_Segments.csv");
     ASSERT_EQ(stale.size(), 1) << entries(outDir).join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(outDir + "/FTDNA_Segments.csv.kinloom-lock"));
     EXPECT_EQ(readBytes(file), "the earlier good export\n");
 
-    // Names that only look alike are someone else's and stay: a user's copies too.
-    const QStringList others = {"FTDNA_Segments.csv.keep",           "FTDNA_Segments.csv.AbCdEf",
-                                "FTDNA_Segments.csv.backup",         "FTDNA_Segments.csv.orig01",
-                                "Other_ICWs.csv.kinloom-tmp-AbCdEf", "FTDNA_Segments.csv.bak"};
+    // What killed runs of other exports left: a temporary file, a journal's temporary file and a
+    // lock's file.
+    const QStringList leftByOthers = {"MyHeritage_Trees.csv.kinloom-tmp-Stale1",
+                                      "Other_Trees.csv.kinloom-journal.kinloom-tmp-Stale2",
+                                      "GedMatch_ICWs.csv.kinloom-lock"};
+    for (const QString& name : leftByOthers)
+        writeBytes(outDir + "/" + name, "");
+    // Names that only look alike are someone else's and stay: a user's copies too. So do the
+    // temporary files of an export that a live run (here, this test) is writing.
+    const QStringList others = {
+        "FTDNA_Segments.csv.keep",           "FTDNA_Segments.csv.AbCdEf",
+        "FTDNA_Segments.csv.backup",         "FTDNA_Segments.csv.orig01",
+        "Other_ICWs.csv.kinloom-tmp-AbCdEf", "FTDNA_Segments.csv.bak",
+        "Mine.csv.kinloom-tmp-AbCdEf",       "FTDNA_Trees.csv.kinloom-tmp-short"};
     for (const QString& name : others)
         writeBytes(outDir + "/" + name, "not ours");
-    const ToolResult next = extract({"--db", dbPath, "--out", outDir, "FTDNA_Segments"});
-    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    const exports::ExportLock live(outDir, "Other_ICWs");
+
+    // A run of another export clears them all, and its own export's are cleared as it starts.
+    const ToolResult other = extract({"--db", dbPath, "--out", outDir, "23andMe_Relatives"});
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
     QStringList expected = others;
-    expected << "FTDNA_Segments.csv";
+    expected << "FTDNA_Segments.csv"
+             << "Other_ICWs.csv.kinloom-lock";
     expected.sort();
     QStringList left = entries(outDir);
     left.sort();
     EXPECT_EQ(left, expected);
+    EXPECT_EQ(readBytes(file), "the earlier good export\n");
+
+    const ToolResult next = extract({"--db", dbPath, "--out", outDir, "FTDNA_Segments"});
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    left = entries(outDir);
+    left.sort();
+    EXPECT_EQ(left, expected);
     EXPECT_EQ(readBytes(file).count('\n'), 600001);
+}
+
+// A closed standard output (the program reading the pipe has ended, as `head` does once it has
+// its lines) stops the run as a signal does, and says so where it still can.
+TEST_F(InterruptedRun, AClosedStandardOutputStopsTheRunAndDropsTheUnfinishedFile) {
+    // FTDNA_ICWs prints a dot every thousand rows: writes that meet the closed pipe.
+    runSql(dbPath, "insert into FTDNA_ICW2 (eKitMatch1, eKitMatch2) select eKit1, eKit2 from "
+                   "FTDNA_Chromo2;");
+    const QString file = outDir + "/FTDNA_ICWs.csv";
+    writeBytes(file, "the earlier good export\n");
+    // The reader takes the first line, waits until the export writes its file, and ends.
+    const QString pipeline =
+        R"("$0" "$@" | { IFS= read -r line; printf '%s\n' "$line";
+                         until ls -a "$OUT" | grep -q kinloom-tmp; do sleep 0.005; done; }
+           exit "${PIPESTATUS[0]}")";
+    const ToolResult run = runTool("bash",
+                                   {"-c", pipeline, KINLOOM_EXTRACT_PATH, "--db", dbPath, "--out",
+                                    outDir, "--jobs", "1", "FTDNA_ICWs", "FTDNA_Segments"},
+                                   [&](QProcess& process) {
+                                       QProcessEnvironment environment =
+                                           QProcessEnvironment::systemEnvironment();
+                                       environment.insert("OUT", outDir);
+                                       process.setProcessEnvironment(environment);
+                                   });
+    EXPECT_EQ(run.exitCode, 141);
+    EXPECT_EQ(run.out, "Writing to FTDNA_ICWs.csv \n");
+    EXPECT_EQ(run.err, "kinloom-extract: stopped: standard output was closed (the program "
+                       "reading it ended)\n");
+    EXPECT_EQ(entries(outDir), QStringList{"FTDNA_ICWs.csv"});
+    EXPECT_EQ(readBytes(file), "the earlier good export\n");
 }
 
 TEST_F(InterruptedRun, ASignalDuringASplitExportBesideAnotherKeepsTheEarlierParts) {
