@@ -8,8 +8,9 @@
 
 namespace kinloom {
 
-DatabaseWaitPainter::DatabaseWaitPainter(sqlite3* connection, std::function<void()> paint)
-    : connection_(connection), paint_(std::move(paint)) {
+DatabaseWaitPainter::DatabaseWaitPainter(sqlite3* connection, std::function<void()> paint,
+                                         std::function<bool()> abandon)
+    : connection_(connection), paint_(std::move(paint)), abandon_(std::move(abandon)) {
     if (!connection_) return;
     sqlite3_progress_handler(connection_, StepsPerCheck, &DatabaseWaitPainter::onProgress, this);
     // Replaces the plain timeout for as long as this object lives.
@@ -23,8 +24,9 @@ DatabaseWaitPainter::~DatabaseWaitPainter() {
 }
 
 int DatabaseWaitPainter::onProgress(void* self) {
-    static_cast<DatabaseWaitPainter*>(self)->paint_();
-    return 0; // go on
+    auto& painter = *static_cast<DatabaseWaitPainter*>(self);
+    painter.paint_();
+    return painter.abandoned() ? 1 : 0; // 0: go on
 }
 
 int DatabaseWaitPainter::onBusy(void* self, int attempt) {
@@ -34,7 +36,7 @@ int DatabaseWaitPainter::onBusy(void* self, int attempt) {
     if (left <= 0) return 0; // give up: the statement fails with "database is locked"
     QThread::msleep(static_cast<unsigned long>(std::min<qint64>(WaitSliceMs, left)));
     painter.paint_();
-    return 1; // try again
+    return painter.abandoned() ? 0 : 1; // 1: try again
 }
 
 } // namespace kinloom

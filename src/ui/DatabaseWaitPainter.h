@@ -15,9 +15,15 @@ namespace kinloom {
 // The lock wait keeps the connection's own limit (Connection::BusyTimeoutMs): it waits in short
 // slices instead of one sleep, and gives up as the plain timeout would. Afterwards the connection
 // has its plain timeout again and no progress callback.
+//
+// When `abandon` answers true (after a paint), the statement under way ends at once with
+// SQLITE_INTERRUPT, and a lock wait gives up: the work it belongs to is being stopped. Only that
+// statement is cut short, unlike sqlite3_interrupt, which would also cut short the next one
+// started on the connection once the work is over.
 class DatabaseWaitPainter {
 public:
-    DatabaseWaitPainter(sqlite3* connection, std::function<void()> paint);
+    DatabaseWaitPainter(sqlite3* connection, std::function<void()> paint,
+                        std::function<bool()> abandon = {});
     ~DatabaseWaitPainter();
     DatabaseWaitPainter(const DatabaseWaitPainter&) = delete;
     DatabaseWaitPainter& operator=(const DatabaseWaitPainter&) = delete;
@@ -36,7 +42,10 @@ private:
     static int onBusy(void* self, int attempt);
 
     sqlite3* connection_;
+    bool abandoned() const { return abandon_ && abandon_(); }
+
     std::function<void()> paint_;
+    std::function<bool()> abandon_;
     QElapsedTimer waiting_;
 };
 

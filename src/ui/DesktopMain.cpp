@@ -2,6 +2,7 @@
 #include "db/PageCacheMemory.h"
 #include "ui/DesktopArguments.h"
 #include "ui/DesktopSession.h"
+#include "ui/EndSignals.h"
 #include "ui/KinloomApplication.h"
 #include "ui/WindowIcon.h"
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     kinloom::KinloomApplication::setWindowIcon(kinloom::windowIcon());
 
     kinloom::DesktopSession session;
+    // SIGTERM and SIGHUP end the program as it ends itself, once the export under way has dropped
+    // its unfinished file; the status is the one a shell shows for a program the signal ended.
+    const kinloom::EndSignals endSignals(
+        [&session](int signal) { session.window().endFromOutside(128 + signal); });
     application.setBoundary(
         [&session](std::exception_ptr error) { session.handleEscapedException(error); });
     QObject::connect(&session, &kinloom::DesktopSession::finished, &application,

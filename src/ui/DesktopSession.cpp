@@ -3,6 +3,8 @@
 #include "ui/QtUserInterface.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
 
@@ -19,6 +21,14 @@ DesktopSession::DesktopSession(UserInterface* ui, const exports::Catalog& catalo
       app_(ui_, log_, desktopWorkplace(), catalog.schema), window_(app_, catalog) {
     if (ownUi_) ownUi_->attach(&window_);
     connect(&window_, &Main::quitRequested, this, &DesktopSession::finished);
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop session is ending (a log-out, a shut-down): the export under way stops and
+    // drops its unfinished file. The program itself goes on, as the session manager may still
+    // cancel the end; when the session does end, nothing unfinished is left behind.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { window_.stopExport(); });
+#endif
 }
 
 DesktopSession::~DesktopSession() {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSysInfo>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace kinloom {
 
@@ -232,7 +233,9 @@ class Main::CommandScope {
 public:
     explicit CommandScope(Main& window)
         : window_(window), connection_(window.app_.db().handle()),
-          painter_(connection_, [&window] { window.keepPainting(); }) {
+          painter_(
+              connection_, [&window] { window.keepPainting(); },
+              [&window] { return window.exporting_ && window.exportStop_; }) {
         window_.running_ = true;
         window_.lastPaint_.invalidate(); // the command's first line is shown at once
         window_.notes_->hold();
@@ -256,7 +259,7 @@ private:
 bool Main::dispatch(const QString& itemName) {
     const auto found = handlers_.find(itemName);
     // One command at a time: nothing that happens while one runs starts another.
-    if (found == handlers_.end() || ending_ || running_) return false;
+    if (found == handlers_.end() || ending_ || running_ || endPending_) return false;
     bool handled = false;
     App::Ending ending = App::Ending::Finished;
     {
@@ -310,6 +313,23 @@ void Main::endApplication(int exitCode) {
     if (app_.runGuarded([this] { app_.mainWindowClosing(); }) != App::Ending::Finished)
         exitCode = 1;
     emit quitRequested(exitCode);
+}
+
+void Main::stopExport() {
+    if (exporting_) exportStop_ = true;
+}
+
+void Main::endFromOutside(int exitCode) {
+    if (ending_) return;
+    endPending_ = true;
+    stopExport();
+    if (running_ || databaseWorking_) {
+        // Asked again until the command (or the database wait of start-up) is over; the timer
+        // fires while the window paints during the command too, and then waits again.
+        QTimer::singleShot(EndRetryMs, this, [this, exitCode] { endFromOutside(exitCode); });
+        return;
+    }
+    endApplication(exitCode);
 }
 
 void Main::closeEvent(QCloseEvent* event) {

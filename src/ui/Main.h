@@ -75,6 +75,15 @@ public:
 
     // Ends the application once: the close-time work of App, then quitRequested(exitCode).
     void endApplication(int exitCode);
+    // Stops the export under way, if one is: its stop hook answers true from now on, and a
+    // statement it runs ends at once; it drops its unfinished file and the log says it was not
+    // written. Without an export under way nothing changes.
+    void stopExport();
+    // Ends the application from outside the window (a signal): the export under way stops first,
+    // and once no command runs, the application ends as endApplication(exitCode) ends it. No
+    // command starts meanwhile.
+    void endFromOutside(int exitCode);
+    static constexpr int EndRetryMs = 50;
 
     // --- the File menu's commands; each answers true when it handled the command
     bool openDatabaseCommand();
@@ -115,6 +124,9 @@ private:
     bool running_ = false;
     bool painting_ = false;
     bool databaseWorking_ = false;
+    bool exporting_ = false;  // an export command runs
+    bool exportStop_ = false; // ... and was asked to stop
+    bool endPending_ = false; // endFromOutside waits for the command to end
     QElapsedTimer lastPaint_;
     std::map<QString, Handler> handlers_;
 

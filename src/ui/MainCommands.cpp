@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "app/Errors.h"
 #include "export/ProgramContext.h"
+#include "export/StaleFiles.h"
 #include "ui/Main.h"
 
 #include <QFileInfo>
@@ -94,7 +95,24 @@ bool Main::exportCommand(const exports::ExportCommand& command) {
     // without data; this line tells the user which it is.
     if (!app_.isConnected() || app_.isClosing())
         app_.log().append(kNoDatabaseForExport + nativeEol());
-    exports::runExport(app_.exportPlace(), command);
+    struct Exporting {
+        Main& window;
+        explicit Exporting(Main& w) : window(w) {
+            window.exporting_ = true;
+            window.exportStop_ = false;
+        }
+        ~Exporting() { window.exporting_ = false; }
+    } exporting(*this);
+    exports::ExportHooks hooks;
+    hooks.stopRequested = [this] { return exportStop_; };
+    exports::ExportContext context = exports::contextOf(app_.exportPlace(), std::move(hooks));
+    // Where the file goes, what killed runs of any export left is cleared first.
+    context.outputFolder = [folder = std::move(context.outputFolder), this] {
+        const QString answer = folder();
+        exports::removeStaleFiles(answer, catalog_);
+        return answer;
+    };
+    exports::runExport(context, command);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string_view>
@@ -518,6 +519,70 @@ TEST(WindowUnderX, AKillWhileOpenDatabaseAsksKeepsTheEarlierOptions) {
     ASSERT_TRUE(dialog.has_value()) << "the open dialog did not appear";
 
     EXPECT_EQ(readBytes(home.optionsFile()), optionsBefore);
+}
+
+// SIGTERM (a log-out, a shut-down) and SIGHUP (the terminal it was started from closed) end the
+// real program as it ends itself: an export under way drops its unfinished file and keeps the
+// earlier one, and the status is the one a shell shows for a program the signal ended.
+TEST(WindowUnderX, SignalsEndTheWindowAndDropTheUnfinishedFile) {
+    TempHome home;
+    QString database, output;
+    ASSERT_TRUE(prepareEarlierRun(home, database, output));
+    // Enough segments that the export is still writing when the signal comes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+    const int inserted = sqlite3_exec(
+        db,
+        "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000) "
+        "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(inserted, SQLITE_OK);
+    const QString file = output + "/FTDNA_Segments.csv";
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("the earlier good export\n"));
+    earlier.close();
+    const QByteArray optionsBefore = readBytes(home.optionsFile());
+    const auto listed = [&] {
+        return QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    const struct {
+        int signal;
+        bool duringExport;
+    } cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGTERM, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("signal %1%2")
+                         .arg(c.signal)
+                         .arg(c.duringExport ? " during an export" : " while idle")
+                         .toStdString());
+        QProcess program;
+        program.start(QStringLiteral(KINLOOM_DESKTOP_EXE), {});
+        ASSERT_TRUE(program.waitForStarted());
+        const std::optional<QString> main =
+            findWindow(program.processId(), QStringLiteral("^Kinloom DB Extract \\("));
+        if (!main) program.kill();
+        ASSERT_TRUE(main.has_value()) << "the window did not open its database";
+        if (c.duringExport) {
+            ASSERT_TRUE(xdotool({"windowfocus", "--sync", *main}));
+            // FTDNA > Segments, chosen with the keyboard.
+            ASSERT_TRUE(
+                xdotool({"key", "--delay", "100", "alt+f", "Right", "Right", "Down", "Return"}));
+            const bool writing = runUntil(
+                [&] { return !listed().filter("FTDNA_Segments.csv.kinloom-tmp-").isEmpty(); },
+                30000);
+            if (!writing) program.kill();
+            ASSERT_TRUE(writing) << "the export's file never appeared";
+        }
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + c.signal);
+        EXPECT_EQ(listed(), QStringList{"FTDNA_Segments.csv"});
+        EXPECT_EQ(readBytes(file), "the earlier good export\n");
+        EXPECT_EQ(readBytes(home.optionsFile()), optionsBefore);
+    }
 }
 
 // Counts the paints of the session's window that come after start-up has begun and before any
