@@ -79,26 +79,32 @@ ProgressDisplay::~ProgressDisplay() {
     finish();
 }
 
-std::function<void(qint64, std::optional<qint64>)>
+std::function<void(const exports::RunProgress&)>
 ProgressDisplay::begin(int place, const exports::ExportCommand& command) {
     if (!shown_) return {};
     std::lock_guard lock(mutex_);
-    Running running{{}, std::make_shared<Counter>()};
+    Running running{{}, std::make_shared<Counter>(), {}};
     ExportProgress& progress = running.shown;
     progress.place = place;
     progress.count = count_;
     progress.name = command.stem();
-    // A tree walk reads a row per tree; every other export a row per line (before its filter).
-    progress.unit = std::holds_alternative<exports::WalkedTreesSource>(command.source)
-                        ? QStringLiteral("trees")
-                        : QStringLiteral("rows");
+    // A tree walk reads a row per match and counts the trees it finds (how many, only the walk
+    // tells); every other export reads a row per line (before its filter).
+    if (std::holds_alternative<exports::WalkedTreesSource>(command.source)) {
+        progress.unit = QStringLiteral("matches");
+        progress.countedUnit = QStringLiteral("trees");
+    } else {
+        progress.unit = QStringLiteral("rows");
+    }
     progress.started = ProgressClock::now();
     running_.push_back(running);
     // A run that starts is shown at once; a short one may end before the next tick.
     drawIfDue(progress.started);
-    return [counter = running.counter](qint64 done, std::optional<qint64> total) {
-        counter->done.store(done, std::memory_order_relaxed);
-        counter->total.store(total.value_or(-1), std::memory_order_relaxed);
+    return [counter = running.counter](const exports::RunProgress& told) {
+        counter->done.store(told.read, std::memory_order_relaxed);
+        counter->total.store(told.total.value_or(-1), std::memory_order_relaxed);
+        counter->counted.store(told.counted, std::memory_order_relaxed);
+        counter->stage.store(told.stage, std::memory_order_relaxed);
     };
 }
 
@@ -160,11 +166,19 @@ void ProgressDisplay::drawIfDue(ProgressClock::time_point now) {
     lastDraw_ = now;
     const TerminalSize size = terminalSize(err_);
     std::vector<ExportProgress> running;
-    for (const Running& r : running_) {
+    for (Running& r : running_) {
         ExportProgress progress = r.shown;
+        progress.stage = r.counter->stage.load(std::memory_order_relaxed);
         progress.done = r.counter->done.load(std::memory_order_relaxed);
+        progress.counted = r.counter->counted.load(std::memory_order_relaxed);
         if (const qint64 total = r.counter->total.load(std::memory_order_relaxed); total >= 0)
             progress.total = total;
+        // The pace of the rows alone: the time a query or a person table took says nothing
+        // about it.
+        if (progress.stage != exports::RunStage::Rows)
+            r.left.restart();
+        else
+            progress.left = r.left.update(now, progress.done, progress.total);
         running.push_back(std::move(progress));
     }
     const QStringList lines = progressLines(std::move(running), now, size.columns,

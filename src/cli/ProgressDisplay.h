@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ProgressLines.h"
+#include "cli/TimeLeft.h"
 
 #include <QByteArray>
 #include <atomic>
@@ -37,8 +38,8 @@ public:
 
     // The export at this place of the run (from 1) starts, and the progress hook that tells
     // the display how far it is (empty while nothing is shown: the run then pays nothing).
-    std::function<void(qint64 done, std::optional<qint64> total)>
-    begin(int place, const exports::ExportCommand& command);
+    std::function<void(const exports::RunProgress&)> begin(int place,
+                                                           const exports::ExportCommand& command);
     // The export has read all it reads (or stopped); it leaves the display.
     void end(int place);
 
@@ -74,10 +75,13 @@ private:
     struct Counter {
         std::atomic<qint64> done{0};
         std::atomic<qint64> total{-1}; // -1: not known
+        std::atomic<qint64> counted{0};
+        std::atomic<exports::RunStage> stage{exports::RunStage::Query};
     };
     struct Running {
         ExportProgress shown;
         std::shared_ptr<Counter> counter;
+        TimeLeft left; // fed at each redraw while the rows are read
     };
     std::vector<Running> running_;
     QByteArray held_;         // the status log's unfinished line, not on the screen yet

@@ -7,9 +7,6 @@ namespace kinloom::cli {
 namespace {
 using std::chrono::milliseconds;
 
-// A pace measured over less than this, or over no row yet, says too little to predict from.
-constexpr milliseconds LeastTimeForEstimate{1000};
-
 // 1234567 gives "1,234,567", the same on every machine whatever its locale.
 QString grouped(qint64 number) {
     QString digits = QString::number(number < 0 ? -number : number);
@@ -34,35 +31,41 @@ QString formatDuration(milliseconds duration) {
     return QString::number(seconds / 3600) + QLatin1Char(':') + minutesAndSeconds;
 }
 
-std::optional<milliseconds> timeLeft(const ExportProgress& progress,
-                                     ProgressClock::time_point now) {
-    const auto elapsed = std::chrono::duration_cast<milliseconds>(now - progress.started);
-    if (!progress.total || progress.done <= 0 || elapsed < LeastTimeForEstimate)
-        return std::nullopt;
-    const qint64 left = std::max<qint64>(0, *progress.total - progress.done);
-    // In floating point: rows times milliseconds overflows 64 bits on a long run of a big table.
-    const double perRow = static_cast<double>(elapsed.count()) / static_cast<double>(progress.done);
-    return milliseconds(static_cast<qint64>(perRow * static_cast<double>(left) + 0.5));
-}
-
 QString progressLine(const ExportProgress& progress, ProgressClock::time_point now, int columns) {
     QString line =
         QStringLiteral("[%1/%2] %3  ").arg(progress.place).arg(progress.count).arg(progress.name);
-    line += grouped(progress.done);
-    const bool knownTotal = progress.total && *progress.total > 0;
-    if (knownTotal) line += QLatin1Char('/') + grouped(*progress.total);
-    line += QLatin1Char(' ') + progress.unit;
-    if (knownTotal) {
-        // Rows added while the export runs may take it past the total counted at its start.
-        const qint64 percent = std::min<qint64>(100, progress.done * 100 / *progress.total);
-        line += QStringLiteral("  %1%").arg(percent);
+    const bool knownTotal =
+        progress.total && *progress.total > 0 && progress.done <= *progress.total;
+    switch (progress.stage) {
+    case exports::RunStage::Query:
+        line += QStringLiteral("querying");
+        if (progress.total)
+            line += QLatin1Char(' ') + grouped(*progress.total) + QLatin1Char(' ') + progress.unit;
+        break;
+    case exports::RunStage::Persons:
+        line += QStringLiteral("reading persons");
+        break;
+    case exports::RunStage::Rows:
+        if (!progress.countedUnit.isEmpty())
+            line += grouped(progress.counted) + QLatin1Char(' ') + progress.countedUnit +
+                    QStringLiteral("  ");
+        line += grouped(progress.done);
+        if (knownTotal) line += QLatin1Char('/') + grouped(*progress.total);
+        line += QLatin1Char(' ') + progress.unit;
+        if (knownTotal) line += QStringLiteral("  %1%").arg(progress.done * 100 / *progress.total);
+        break;
     }
-    line += QStringLiteral("  ") +
-            formatDuration(std::chrono::duration_cast<milliseconds>(now - progress.started)) +
-            QStringLiteral(" elapsed");
-    if (const auto left = timeLeft(progress, now))
-        line += QStringLiteral(", ") + formatDuration(*left) + QStringLiteral(" left");
-    return fitted(line, columns);
+    const QString elapsed =
+        formatDuration(std::chrono::duration_cast<milliseconds>(now - progress.started)) +
+        QStringLiteral(" elapsed");
+    if (!progress.left) return fitted(line + QStringLiteral("  ") + elapsed, columns);
+    // Whole seconds, rounded up: "0:00 left" while the export still runs would be wrong.
+    const QString left =
+        formatDuration(*progress.left + milliseconds(999)) + QStringLiteral(" left");
+    const QString whole = line + QStringLiteral("  ") + elapsed + QStringLiteral(", ") + left;
+    // On a narrow terminal the time left matters more than the time gone.
+    if (whole.size() < columns) return whole;
+    return fitted(line + QStringLiteral("  ") + left, columns);
 }
 
 QStringList progressLines(std::vector<ExportProgress> running, ProgressClock::time_point now,

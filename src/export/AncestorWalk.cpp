@@ -106,12 +106,21 @@ void PersonsById::choose(const PersonStore::MatchIdReader& matchIds) {
         if (!personId) return;
         const ColumnAffinity affinity = affinityOf(personId->type);
         if (!comparesTextAsBytes(affinity, personId->collation) || !storesUtf8(db_)) return;
+        const Reading reading(*this);
         PersonStore store;
         if (!store.load(db_, table_, *rowid_, affinity == ColumnAffinity::Text, matchIds)) return;
         store_.emplace(std::move(store));
     } catch (const DatabaseError&) {
         loadError_ = std::current_exception();
     }
+}
+
+PersonsById::Reading::Reading(PersonsById& people) : people_(people) {
+    if (people_.readingDepth_++ == 0 && people_.reading_) people_.reading_(true);
+}
+
+PersonsById::Reading::~Reading() {
+    if (--people_.readingDepth_ == 0 && people_.reading_) people_.reading_(false);
 }
 
 void PersonsById::ready() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,22 @@ public:
     // Whether the first lookup read the table into memory (rather than using the statement).
     bool holdsTableInMemory() const { return store_.has_value(); }
 
+    // Told true as the persons start being read whole (the table into memory, or what a caller
+    // reads of it in a Reading), and false once that is over.
+    void whenReading(std::function<void(bool reading)> told) { reading_ = std::move(told); }
+    // A stretch of reading the persons whole, told for as long as it lives; stretches inside it
+    // are part of it.
+    class Reading {
+    public:
+        explicit Reading(PersonsById& people);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        PersonsById& people_;
+    };
+
 private:
     // Reads the table where lookups answer from memory; a failure to read it is kept, for every
     // lookup to throw.
@@ -113,6 +130,8 @@ private:
     std::optional<PersonStore> store_;
     bool chosen_ = false;
     std::exception_ptr loadError_; // thrown by every lookup once reading the table failed
+    std::function<void(bool)> reading_;
+    int readingDepth_ = 0;
 };
 
 // A person of a tree and its ahnentafel number.

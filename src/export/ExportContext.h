@@ -14,14 +14,30 @@ class UserInterface;
 
 namespace kinloom::exports {
 
+// What a run is doing, as its progress hook is told it.
+enum class RunStage {
+    Query,   // running its query: nothing read yet (a sort happens here)
+    Persons, // the walked trees reading their person table whole, before the trees that need it
+    Rows,    // reading the query's rows
+};
+
+// How far a run is.
+struct RunProgress {
+    RunStage stage = RunStage::Query;
+    qint64 read = 0;             // rows of the query read so far (for the walked trees: matches)
+    std::optional<qint64> total; // the query's rows, where one count of a table gives them
+    qint64 counted = 0;          // what the status log's closing count counts so far
+};
+
 // What the program around a run may ask of it besides the status log. Every hook is optional.
 struct ExportHooks {
     // Asked between rows: true stops the run, which drops its unfinished file (the earlier file
     // stays) and reports the file as not written.
     std::function<bool()> stopRequested;
-    // Told after every row (or tree) read: how many are done, and of how many where that is
-    // known without an extra pass over the data; told 0 before the query runs when it is known.
-    std::function<void(qint64 done, std::optional<qint64> total)> progress;
+    // Told after every row read, and as the run enters a stage: before the query runs, and when
+    // a walk starts and ends reading its person table. The total is known where one count of a
+    // table gives it, without an extra pass over the data.
+    std::function<void(const RunProgress& progress)> progress;
     // Asked once a finished export no longer uses the connection, before its file (or parts)
     // take the place of the earlier ones; the run then puts them in place itself. Empty: at
     // once. A caller that runs several exports at a time answers once every export before this

@@ -34,6 +34,11 @@ class RowWriter {
 public:
     virtual ~RowWriter() = default;
     virtual RowOutcome write(const RowSet& row, CsvWriter& out) = 0;
+    // Where writing a row may first read other data whole (a walk reads its person table with the
+    // first tree that needs it), the writer tells `told` as that reading starts
+    // (RunStage::Persons) and once it is over (RunStage::Rows). Writers that read nothing else
+    // tell nothing.
+    virtual void tellStages(std::function<void(RunStage)> told) { static_cast<void>(told); }
 };
 
 // What a family gives the one export run: everything in which one export differs from another.

@@ -85,9 +85,10 @@ private:
         // Only a live connection is tuned; its settings come back when the rows are read.
         std::optional<QueryTuning> tuning;
         if (context_.database) tuning.emplace(*context_.database, plan_.shape);
-        total_ = countRows(context_, plan_.countQuery);
-        // The total is worth showing while the query sorts, before the first row comes.
-        if (total_ && context_.hooks.progress) context_.hooks.progress(0, total_);
+        progress_.total = countRows(context_, plan_.countQuery);
+        // The stage, and the total, are worth showing while the query sorts, before the first
+        // row comes.
+        tell(RunStage::Query);
         QueryAnswer answer = runQuery(context_, plan_.query);
         if (context_.stopRequested()) return {};
         if (!answer.rows) return nothingFound(answer.failed);
@@ -251,7 +252,11 @@ private:
         case Progress::None:
             break;
         }
-        if (!writer) writer = plan_.bind(context_, row);
+        if (!writer) {
+            writer = plan_.bind(context_, row);
+            if (context_.hooks.progress)
+                writer->tellStages([this](RunStage stage) { tell(stage); });
+        }
         const RowOutcome outcome = writer->write(row, out);
         if (outcome == RowOutcome::Counted) ++counted_;
         if (plan_.progress == Progress::EveryHundredTrees && outcome != RowOutcome::Skipped) {
@@ -261,7 +266,16 @@ private:
             else
                 context_.ui.redraw();
         }
-        if (context_.hooks.progress) context_.hooks.progress(read_, total_);
+        if (context_.hooks.progress) {
+            progress_.read = read_;
+            progress_.counted = counted_;
+            tell(RunStage::Rows);
+        }
+    }
+
+    void tell(RunStage stage) {
+        progress_.stage = stage;
+        if (context_.hooks.progress) context_.hooks.progress(progress_);
     }
 
     void dot() {
@@ -320,7 +334,7 @@ private:
     const ExportPlan& plan_;
     QString target_;
     std::optional<ExportLock> lock_;
-    std::optional<qint64> total_;
+    RunProgress progress_; // what the progress hook is told
     qint64 read_ = 0;
     qint64 counted_ = 0;
     bool dotted_ = false;

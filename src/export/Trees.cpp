@@ -37,6 +37,8 @@ public:
         if (!index_) return firstWithMatchId(key, base);
         if (!indexed_) {
             indexed_ = true;
+            // The persons' matchids are read whole here, with the persons themselves or alone.
+            const PersonsById::Reading reading(people_);
             // Where the persons are read into memory, that one pass over the table also finds
             // the base persons.
             const bool offered =
@@ -151,6 +153,12 @@ public:
             finder_ = std::make_unique<FtdnaBase>(db, people_);
         else
             finder_ = std::make_unique<MyHeritageBase>(tree, people_);
+    }
+
+    void tellStages(std::function<void(RunStage)> told) override {
+        people_.whenReading([told = std::move(told)](bool reading) {
+            told(reading ? RunStage::Persons : RunStage::Rows);
+        });
     }
 
     RowOutcome write(const RowSet& tree, CsvWriter& out) override {

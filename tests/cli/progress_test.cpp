@@ -6,6 +6,7 @@
 #include "ToolRun.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ProgressLines.h"
+#include "cli/TimeLeft.h"
 #include "db/Schema.h"
 #include "export/ExportCatalog.h"
 
@@ -84,40 +85,149 @@ QString screenAfter(const QByteArray& bytes) {
     return rows.join('\n');
 }
 
-TEST(ProgressLines, ShowPlaceCountPercentElapsedAndTimeLeft) {
+TEST(ProgressLines, ShowTheStageTheCountsThePercentageAndTheTimes) {
+    using exports::RunStage;
     const ProgressClock::time_point start{};
     const struct {
-        const char* unit;
+        RunStage stage;
+        bool walkedTrees; // counts trees besides the matches it reads
         qint64 done;
         std::optional<qint64> total;
+        qint64 counted;
         std::chrono::milliseconds elapsed;
+        std::optional<std::chrono::milliseconds> left;
         const char* line;
     } cases[] = {
-        // 3 s for 1,234 rows: 3,766 more take 9.2 s at that pace.
-        {"rows", 1234, 5000, 3s,
-         "[5/17] FTDNA_Segments  1,234/5,000 rows  24%  0:03 elapsed, 0:09 left"},
-        // No total: a count, no percentage and no estimate.
-        {"rows", 120000, std::nullopt, 2min + 5s,
+        {RunStage::Rows, false, 1234, 5000, 1200, 3s, 9200ms,
+         "[5/17] FTDNA_Segments  1,234/5,000 rows  24%  0:03 elapsed, 0:10 left"},
+        // No total: a count, no percentage.
+        {RunStage::Rows, false, 120000, std::nullopt, 0, 2min + 5s, std::nullopt,
          "[5/17] FTDNA_Segments  120,000 rows  2:05 elapsed"},
-        // Too early, or nothing done yet: no estimate.
-        {"trees", 10, 400, 900ms, "[5/17] FTDNA_Segments  10/400 trees  2%  0:00 elapsed"},
-        {"rows", 0, 5000, 30s, "[5/17] FTDNA_Segments  0/5,000 rows  0%  0:30 elapsed"},
-        // Rows added during the run: never beyond 100%, never a negative time.
-        {"rows", 5200, 5000, 4s,
-         "[5/17] FTDNA_Segments  5,200/5,000 rows  100%  0:04 elapsed, 0:00 left"},
-        // A long run of a big table: hours, and no overflow in the estimate.
-        {"rows", 1'000'000'000, 4'000'000'000, 2h + 1min + 5s,
-         "[5/17] FTDNA_Segments  1,000,000,000/4,000,000,000 rows  25%  2:01:05 elapsed, 6:03:15 "
-         "left"},
+        // Rows past the total: it was an estimate, and the rows are counted alone.
+        {RunStage::Rows, false, 5200, 5000, 5200, 4s, std::nullopt,
+         "[5/17] FTDNA_Segments  5,200 rows  0:04 elapsed"},
+        // A query that has not given its first row yet: its total where known, no percentage.
+        {RunStage::Query, false, 0, 5000, 0, 30s, std::nullopt,
+         "[5/17] FTDNA_Segments  querying 5,000 rows  0:30 elapsed"},
+        {RunStage::Query, false, 0, std::nullopt, 0, 1s, std::nullopt,
+         "[5/17] FTDNA_Segments  querying  0:01 elapsed"},
+        // A walk reading its person table, before the trees: what it does, and no count.
+        {RunStage::Persons, true, 1, 250000, 0, 3s, std::nullopt,
+         "[5/17] FTDNA_Segments  reading persons  0:03 elapsed"},
+        // The trees found so far, alone: how many there will be, only the walk tells. The matches
+        // read, against all there are.
+        {RunStage::Rows, true, 120000, 250000, 4321, 5s, 6s,
+         "[5/17] FTDNA_Segments  4,321 trees  120,000/250,000 matches  48%  0:05 elapsed, "
+         "0:06 left"},
+        // A long run of a big table: hours, and no overflow in the percentage.
+        {RunStage::Rows, false, 1'000'000'000, 4'000'000'000, 0, 2h + 1min + 5s, 6h + 3min + 15s,
+         "[5/17] FTDNA_Segments  1,000,000,000/4,000,000,000 rows  25%  2:01:05 elapsed, "
+         "6:03:15 left"},
     };
     for (const auto& c : cases) {
-        ExportProgress progress{5, 17, "FTDNA_Segments", c.unit, c.done, c.total, start};
+        SCOPED_TRACE(c.line);
+        ExportProgress progress;
+        progress.place = 5;
+        progress.count = 17;
+        progress.name = "FTDNA_Segments";
+        progress.unit = c.walkedTrees ? "matches" : "rows";
+        progress.countedUnit = c.walkedTrees ? "trees" : "";
+        progress.stage = c.stage;
+        progress.done = c.done;
+        progress.total = c.total;
+        progress.counted = c.counted;
+        progress.started = start;
+        progress.left = c.left;
         EXPECT_EQ(cli::progressLine(progress, start + c.elapsed, 200), QString(c.line));
     }
-    // Never as wide as the terminal: a line that fills the last column would wrap.
-    ExportProgress progress{5, 17, "FTDNA_Segments", "rows", 1234, 5000, start};
+}
+
+TEST(ProgressLines, NeverAsWideAsTheTerminalAndTheTimeLeftBeforeTheTimeGone) {
+    const ProgressClock::time_point start{};
+    ExportProgress progress;
+    progress.place = 16;
+    progress.count = 17;
+    progress.name = "MyHeritage_Trees";
+    progress.unit = "matches";
+    progress.countedUnit = "trees";
+    progress.stage = exports::RunStage::Rows;
+    progress.done = 120000;
+    progress.total = 250000;
+    progress.counted = 4321;
+    progress.started = start;
+    // A line that fills the last column would wrap.
     EXPECT_EQ(cli::progressLine(progress, start + 3s, 30),
-              QString("[5/17] FTDNA_Segments  1,234/"));
+              QString("[16/17] MyHeritage_Trees  4,3"));
+    // Too wide for both times: the time left stays.
+    progress.left = 65s;
+    EXPECT_EQ(cli::progressLine(progress, start + 3s, 80),
+              QString("[16/17] MyHeritage_Trees  4,321 trees  120,000/250,000 matches  48%  1:05 "
+                      "left"));
+    EXPECT_EQ(cli::progressLine(progress, start + 3s, 100),
+              QString("[16/17] MyHeritage_Trees  4,321 trees  120,000/250,000 matches  48%  0:03 "
+                      "elapsed, 1:05 left"));
+}
+
+// The time left, told by a clock of the test's own: rows arrive at the paces of each case, the
+// display asking four times a second, and the answer after the last sample is checked.
+TEST(TimeLeft, ToldOnlyOnceEnoughIsDoneAtAPaceThatHolds) {
+    struct Stretch {
+        std::chrono::milliseconds length;
+        qint64 rowsPerSecond;
+    };
+    const struct {
+        const char* name;
+        std::vector<Stretch> stretches;
+        std::optional<qint64> total;
+        std::optional<qint64> secondsLeft; // nothing: no time may be told
+    } cases[] = {
+        // 15,000 rows a second for 5 s: 75,000 of 300,000 done, 225,000 left take 15 s.
+        {"a steady pace", {{5s, 15000}}, 300000, 15},
+        {"the first second", {{1s, 15000}}, 300000, std::nullopt},
+        {"the first two seconds", {{2250ms, 15000}}, 300000, std::nullopt},
+        {"a stall", {{5s, 15000}, {2s, 0}}, 300000, std::nullopt},
+        {"a stall that ends", {{5s, 15000}, {2s, 0}, {1s, 15000}}, 300000, std::nullopt},
+        {"a burst", {{5s, 15000}, {1s, 90000}}, 300000, std::nullopt},
+        // A new pace that held long enough: the time left at the new pace.
+        {"a pace that changed and settled", {{5s, 15000}, {9s, 30000}}, 945000, 20},
+        // Rows past the total: it was an estimate, rows came in after it was counted.
+        {"a total that was an estimate", {{5s, 15000}}, 60000, std::nullopt},
+        // 5 s at 100 rows a second is too little of 10 million to say anything.
+        {"too little of a large total", {{5s, 100}}, 10000000, std::nullopt},
+        {"no total", {{5s, 15000}}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cli::TimeLeft estimate;
+        cli::TimeLeft::Clock::time_point now{};
+        qint64 done = 0;
+        std::optional<std::chrono::milliseconds> told = estimate.update(now, done, c.total);
+        for (const Stretch& stretch : c.stretches)
+            for (auto gone = 0ms; gone < stretch.length; gone += 250ms) {
+                now += 250ms;
+                done += stretch.rowsPerSecond / 4;
+                told = estimate.update(now, done, c.total);
+            }
+        if (!c.secondsLeft) {
+            EXPECT_FALSE(told) << told->count() << " ms";
+            continue;
+        }
+        ASSERT_TRUE(told);
+        EXPECT_NEAR(static_cast<double>(told->count()), *c.secondsLeft * 1000.0, 250.0);
+    }
+
+    // Restarted (the run read its person table meanwhile), it waits for a pace of its own.
+    cli::TimeLeft estimate;
+    cli::TimeLeft::Clock::time_point now{};
+    for (qint64 done = 0; done <= 75000; done += 3750) {
+        now += 250ms;
+        static_cast<void>(estimate.update(now, done, 300000));
+    }
+    ASSERT_TRUE(estimate.update(now + 250ms, 78750, 300000));
+    estimate.restart();
+    now += 10s;
+    EXPECT_FALSE(estimate.update(now, 78750, 300000));
+    EXPECT_FALSE(estimate.update(now + 250ms, 82500, 300000));
 }
 
 TEST(ProgressLines, FormatDurations) {
@@ -134,9 +244,17 @@ TEST(ProgressLines, FormatDurations) {
 TEST(ProgressLines, OneLinePerRunningExportOrASummaryOfTheRest) {
     const ProgressClock::time_point start{};
     std::vector<ExportProgress> running;
-    for (int place : {9, 3, 7, 4})
-        running.push_back(
-            {place, 17, "E" + QString::number(place), "rows", 5, std::nullopt, start});
+    for (int place : {9, 3, 7, 4}) {
+        ExportProgress progress;
+        progress.place = place;
+        progress.count = 17;
+        progress.name = "E" + QString::number(place);
+        progress.unit = "rows";
+        progress.stage = exports::RunStage::Rows;
+        progress.done = 5;
+        progress.started = start;
+        running.push_back(progress);
+    }
     EXPECT_EQ(cli::progressLines(running, start, 80, 4),
               QStringList({"[3/17] E3  5 rows  0:00 elapsed", "[4/17] E4  5 rows  0:00 elapsed",
                            "[7/17] E7  5 rows  0:00 elapsed", "[9/17] E9  5 rows  0:00 elapsed"}));
@@ -173,8 +291,8 @@ TEST(ProgressDisplay, DrawsRunningExportsAndErasesThemBeforeMessagesAndAtTheEnd)
         const auto segments = display.begin(1, *exports::findExport("FTDNA_Segments"));
         const auto trees = display.begin(2, *exports::findExport("MyHeritage_Trees"));
         ASSERT_TRUE(segments && trees);
-        segments(50, 200);
-        trees(7, std::nullopt);
+        segments({exports::RunStage::Rows, 50, 200, 48});
+        trees({exports::RunStage::Rows, 7, std::nullopt, 5});
         display.writeOut("Writing to FTDNA_Segments.csv \n.");
         std::this_thread::sleep_for(600ms); // a redraw or two
         display.writeErr("kinloom-extract: a message\n");
@@ -184,10 +302,10 @@ TEST(ProgressDisplay, DrawsRunningExportsAndErasesThemBeforeMessagesAndAtTheEnd)
         display.writeOut("\n1 written\n"); // after the end: straight out
     }
     const QByteArray shown = readAll(err);
-    EXPECT_TRUE(shown.startsWith("[1/3] FTDNA_Segments  0 rows  0:00 elapsed"))
+    EXPECT_TRUE(shown.startsWith("[1/3] FTDNA_Segments  querying  0:00 elapsed"))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains("[1/3] FTDNA_Segments  50/200 rows  25%  0:00 elapsed\n"
-                               "[2/3] MyHeritage_Trees  7 trees  0:00 elapsed"))
+                               "[2/3] MyHeritage_Trees  5 trees  7 matches  0:00 elapsed"))
         << shown.toStdString();
     // Back to the first of its two lines once drawn, and cleared from there at once.
     EXPECT_TRUE(shown.contains("elapsed\r\x1b[1A\x1b[J"));
@@ -284,10 +402,10 @@ TEST(ProgressDisplay, KeepsAnUnfinishedLogLineUntilItEndsWhenBothShareTheTermina
         ASSERT_TRUE(display.shown());
         const auto icws = display.begin(1, *exports::findExport("FTDNA_ICWs"));
         display.writeOut("Writing to FTDNA_ICWs.csv \n.");
-        icws(1000, 2500);
+        icws({exports::RunStage::Rows, 1000, 2500, 1000});
         std::this_thread::sleep_for(600ms);
         display.writeOut(".");
-        icws(2000, 2500);
+        icws({exports::RunStage::Rows, 2000, 2500, 2000});
         std::this_thread::sleep_for(300ms);
         display.writeOut("2500 written\n----------\n");
         display.end(1);
@@ -422,8 +540,8 @@ TEST(ProgressDisplay, ATerminalMadeNarrowerKeepsNoFragmentOfIt) {
         display.writeOut("Begun\n");
         const auto trees = display.begin(1, *exports::findExport("MyHeritage_Trees"));
         const auto icws = display.begin(2, *exports::findExport("FTDNA_ICWs"));
-        trees(3, 125000);
-        icws(1000, 2500);
+        trees({exports::RunStage::Rows, 3, 125000, 3});
+        icws({exports::RunStage::Rows, 1000, 2500, 1000});
         wide = terminal.next();  // drawn at once: the first export
         wide += terminal.next(); // the next redraw, both; the one after comes a while later
         terminal.setColumns(20);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <algorithm>
 #include <new>
 
 namespace kinloom::testing {
@@ -80,26 +81,62 @@ TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheTotalOfAWholeTable) {
     } cases[] = {
         {"FTDNASegments", 1200, 1200},          // one table read whole
         {"FTDNAICWs", 300, 300},                // one table, sorted
-        {"FTDNATrees", 250, 250},               // the trees of one service
         {"GedMatchRelatives", 3, std::nullopt}, // a join: counting it costs as much as reading it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        std::vector<std::pair<qint64, std::optional<qint64>>> told;
+        std::vector<exports::RunProgress> told;
         exports::ExportHooks hooks;
-        hooks.progress = [&](qint64 done, std::optional<qint64> total) {
-            told.emplace_back(done, total);
-        };
+        hooks.progress = [&](const exports::RunProgress& progress) { told.push_back(progress); };
         exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
-        // A known total is told once before the first row too.
-        const std::size_t before = c.total ? 1 : 0;
-        ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows) + before);
+        // The query's stage first, with the total where it is known; then every row.
+        ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows) + 1);
+        EXPECT_EQ(told[0].stage, exports::RunStage::Query);
+        EXPECT_EQ(told[0].read, 0);
         for (std::size_t i = 0; i < told.size(); ++i) {
-            EXPECT_EQ(told[i].first, static_cast<qint64>(i + 1 - before));
-            EXPECT_EQ(told[i].second, c.total);
+            if (i > 0) {
+                EXPECT_EQ(told[i].stage, exports::RunStage::Rows);
+            }
+            EXPECT_EQ(told[i].read, static_cast<qint64>(i));
+            EXPECT_EQ(told[i].total, c.total);
         }
     }
+}
+
+// A walk reads its person table whole before the trees that need it: a stage of its own, told
+// before the first tree is counted. Its count is of trees, which only the walk can tell; its
+// total is of the matches it reads.
+TEST_F(ExportHooksTest, ProgressOfAWalkTellsItsPersonsAndCountsTreesApartFromMatches) {
+    // 250 trees with a base person, and 50 matches whose tree has none.
+    fill(treeRows(250) +
+         "insert into KLTree (matchID, source) with recursive n(i) as (select 1 union all select "
+         "i + 1 from n where i < 50) select 'X' || i, 'FTDNA' from n;");
+    open();
+    std::vector<exports::RunProgress> told;
+    exports::ExportHooks hooks;
+    hooks.progress = [&](const exports::RunProgress& progress) { told.push_back(progress); };
+    exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
+    exports::runExport(context, *exports::findExport("FTDNATrees"));
+
+    // The stages in the order told, each once.
+    std::vector<exports::RunStage> stages;
+    for (const exports::RunProgress& progress : told)
+        if (stages.empty() || stages.back() != progress.stage) stages.push_back(progress.stage);
+    EXPECT_EQ(stages,
+              (std::vector<exports::RunStage>{exports::RunStage::Query, exports::RunStage::Persons,
+                                              exports::RunStage::Rows}));
+    const auto persons = std::find_if(told.begin(), told.end(), [](const auto& progress) {
+        return progress.stage == exports::RunStage::Persons;
+    });
+    ASSERT_NE(persons, told.end());
+    EXPECT_EQ(persons->counted, 0); // before the first tree
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().stage, exports::RunStage::Rows);
+    EXPECT_EQ(told.back().read, 300);
+    EXPECT_EQ(told.back().total, 300);
+    EXPECT_EQ(told.back().counted, 250);
+    EXPECT_TRUE(logText.endsWith("250 written\n----------\n")) << logText.toStdString();
 }
 
 // A device that passes the first bytes on to the real export file and then refuses, as a disk
