@@ -43,6 +43,10 @@ int usageFailure(const QString& message) {
                         QStringLiteral("\nTry kinloom-extract --help.\n"));
     return UsageFailure;
 }
+exports::FileLayout layoutOf(const Invocation& run) {
+    return {run.splitLines, run.byteOrderMark};
+}
+
 // Runs the exports one after another on the application's connection. MustEnd when the
 // application must end (an error nobody handled, already reported).
 JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
@@ -55,7 +59,7 @@ JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
             hooks.stopRequested = [] { return StopSignals::received() != 0; };
             hooks.progress = display.begin(place, *command);
             exports::ExportContext context =
-                exports::contextOf(app.exportPlace(), std::move(hooks), run.splitLines);
+                exports::contextOf(app.exportPlace(), std::move(hooks), layoutOf(run));
             exports::runExport(context, *command);
         };
         const App::Ending ending = app.runGuarded(runOne);
@@ -177,7 +181,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     JobsEnd ended = JobsEnd::NotStarted;
     if (workers > 1)
         ended = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
-                                run.splitLines, [&](Connection& connection) {
+                                layoutOf(run), [&](Connection& connection) {
                                     if (const auto failure = runCloseUpkeep(connection))
                                         noteUpkeep(QString::fromStdString(*failure));
                                 });

@@ -196,7 +196,7 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         logText.clear();
         ui.messages.clear();
         exports::ExportContext context = exports::contextOf(app->exportPlace());
-        context.splitLines = split;
+        context.layout.splitLines = split;
         EXPECT_EQ(app->runGuarded([&] { exports::runExport(context, command, plan); }),
                   App::Ending::Finished);
         EXPECT_FALSE(app->quitRequested());
