@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
 
 namespace kinloom {
 
@@ -21,8 +23,12 @@ QString appFolderPath() {
 QString ensureAppFolder(UserInterface& ui) {
     const QString folder = appFolderPath();
     if (!itemExists(folder)) {
-        if (!QDir().mkpath(QDir::fromNativeSeparators(folder)))
-            throw FileError("Cannot create the folder " + folder.toStdString());
+        std::error_code error;
+        std::filesystem::create_directories(
+            std::filesystem::path(QDir::fromNativeSeparators(folder).toStdU16String()), error);
+        if (error)
+            throw FileError("Cannot create the folder " + folder.toStdString() + ": " +
+                            QString::fromLocal8Bit(error.message()).toStdString());
         FileMethods::applyCreatedPermissions(folder, CreatedKind::Folder, ui);
     }
     return folder;

@@ -6,6 +6,7 @@
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleText.h"
 #include "cli/ConsoleUserInterface.h"
+#include "cli/DatabaseLook.h"
 #include "cli/MadeFolder.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/StopSignals.h"
@@ -109,13 +110,25 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                             whyNoFile(run.database) + QLatin1Char('\n'));
         return UsageFailure;
     }
+    // --check and --list look at the database and write nothing.
+    if (run.check || run.list) {
+        const LookOutput print{[](const QString& text) { printTo(stdout, text); },
+                               [](const QString& text) { printTo(stderr, text); }};
+        int status = Success;
+        if (run.check) status = checkDatabase(run.database, print);
+        if (run.list)
+            status = std::max(status, listExports(run.database, run.exports, catalog, print));
+        return status;
+    }
     // A folder that cannot be made (no right, a file in the way) is a file error, like a folder
     // that exists but cannot be written. What is made is taken back when the database is refused.
     MadeFolder madeFolder;
-    if (!madeFolder.make(run.outputFolder)) {
+    if (const auto why = madeFolder.make(run.outputFolder)) {
         madeFolder.takeBack();
-        printTo(stderr, QStringLiteral("kinloom-extract: Cannot create the output folder ") +
-                            run.outputFolder + QLatin1Char('\n'));
+        printTo(stderr,
+                QStringLiteral("kinloom-extract: Cannot create the output folder ") +
+                    QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath()) +
+                    QStringLiteral(": ") + *why + QLatin1Char('\n'));
         return Failure;
     }
     const QString outputFolder =
@@ -143,8 +156,12 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     if (!opened) {
         madeFolder.takeBack();
         if (!ui.messageShown())
-            printTo(stderr, QStringLiteral("kinloom-extract: Unable to open database ") +
-                                run.database + QLatin1Char('\n'));
+            printTo(stderr,
+                    QStringLiteral("kinloom-extract: ") + QDir::toNativeSeparators(run.database) +
+                        QStringLiteral(": ") +
+                        (app.openFailure().isEmpty() ? QStringLiteral("Unable to open database")
+                                                     : app.openFailure()) +
+                        QLatin1Char('\n'));
         app.mainWindowClosing();
         return Failure;
     }
