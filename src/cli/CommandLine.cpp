@@ -10,13 +10,13 @@ namespace kinloom::cli {
 
 namespace {
 
-// An export named on the command line: its file stem or menu item name, with or without
-// ".csv", letter case ignored.
 QString withoutExtension(const QString& name) {
     static const QString extension = QStringLiteral(".csv");
     return name.endsWith(extension, Qt::CaseInsensitive) ? name.chopped(extension.size()) : name;
 }
 
+// An export named on the command line: its file stem or menu item name, with or without
+// ".csv", letter case ignored.
 const exports::ExportCommand* namedExport(const exports::Catalog& catalog, const QString& name) {
     if (const auto* command = catalog.find(name)) return command;
     return catalog.find(withoutExtension(name));

@@ -2,6 +2,8 @@
 
 #include "db/DatabaseError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <sqlite3.h>
 
@@ -18,7 +20,9 @@ Connection::Connection(const QString& path, Access access) {
     int mode = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (access == Access::Unchanged) {
         // Only here is the name read as a URI, so that no other path is taken for one.
-        file = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        file = QUrl::fromLocalFile(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                   .toEncoded() +
+               "?immutable=1";
         mode |= SQLITE_OPEN_URI;
     }
     const int rc = sqlite3_open_v2(file.constData(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
