@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 
 namespace kinloom::cli {
@@ -117,9 +118,10 @@ int listExports(const QString& database, const std::vector<const exports::Export
         qsizetype width = 0;
         for (const exports::ExportCommand* command : commands)
             width = std::max(width, command->fileName().size());
-        for (const exports::ExportCommand* command : commands)
-            text += command->fileName().leftJustified(width + 2) +
-                    exportLine(*db, model, *command, readOnly, failed) + nativeEol();
+        for (const exports::ExportCommand& command : catalog) // in menu order
+            if (std::find(commands.begin(), commands.end(), &command) != commands.end())
+                text += command.fileName().leftJustified(width + 2) +
+                        exportLine(*db, model, command, readOnly, failed) + nativeEol();
         print.out(text);
     } catch (const DatabaseError& error) {
         tell(print, database, QString::fromUtf8(error.what()));

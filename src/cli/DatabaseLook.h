@@ -20,7 +20,7 @@ struct LookOutput {
 // every other file stay as they were. Each answers the exit status.
 
 // --list: a line naming the database (and one more when it can only be read), then one line per
-// export, in the order given: its file, the tables it reads and whether each is there, and the
+// export named, in menu order: its file, the tables it reads and whether each is there, and the
 // rows or trees it would read where one count gives them. 0, or 1 after a database error.
 int listExports(const QString& database, const std::vector<const exports::ExportCommand*>& commands,
                 const exports::Catalog& catalog, const LookOutput& print);

@@ -103,10 +103,12 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                                                "absolute paths"));
     }
 
+    // The database as messages name it: as given, with the system's separators.
+    const QString shownDatabase = QDir::toNativeSeparators(run.database);
     const QFileInfo database(run.database);
     if (!database.exists() || !database.isFile()) {
         // Named as the user gave it, with the reason, as other tools report a missing file.
-        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database + QStringLiteral(": ") +
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase + QStringLiteral(": ") +
                             whyNoFile(run.database) + QLatin1Char('\n'));
         return UsageFailure;
     }
@@ -147,18 +149,17 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     App app(ui, log, commandLineWorkplace(outputFolder, run.database), catalog.schema);
 
     bool opened = false;
-    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Opening);
+    ui.setDatabase(shownDatabase, ConsoleUserInterface::DatabaseStage::Opening);
     if (app.runGuarded([&] { opened = app.OpenDatabase(); }) != App::Ending::Finished) {
         madeFolder.takeBack();
         return Failure;
     }
-    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Open);
+    ui.setDatabase(shownDatabase, ConsoleUserInterface::DatabaseStage::Open);
     if (!opened) {
         madeFolder.takeBack();
         if (!ui.messageShown())
             printTo(stderr,
-                    QStringLiteral("kinloom-extract: ") + QDir::toNativeSeparators(run.database) +
-                        QStringLiteral(": ") +
+                    QStringLiteral("kinloom-extract: ") + shownDatabase + QStringLiteral(": ") +
                         (app.openFailure().isEmpty() ? QStringLiteral("Unable to open database")
                                                      : app.openFailure()) +
                         QLatin1Char('\n'));
@@ -169,7 +170,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     // The log's lines so far are not printed: what a database opened for reading only lacks
     // would go unseen.
     if (app.db().isReadOnly())
-        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
                             QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
 
     // From here on the status log is the program's output, and what the run prints passes the
@@ -189,7 +190,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
         stopSignals.watch(nullptr);
         noteUpkeep(app.closeNotingUpkeep());
         if (upkeepFailure)
-            printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
                                 QStringLiteral(": note: the database's statistics were not "
                                                "updated at the end (") +
                                 *upkeepFailure +

@@ -65,11 +65,12 @@ TEST_F(DatabaseLook, ListNamesEachExportsTablesAndCountsAndChangesNothing) {
         extract({"--db", db, "--out", out, "--list", "Other_Trees", "ftdna_trees"});
     EXPECT_EQ(some.exitCode, 0) << some.err.toStdString();
     EXPECT_EQ(some.err, "");
+    // In menu order, whatever the order named.
     EXPECT_EQ(some.out, "Database: " + shown +
                             "\n"
+                            "FTDNA_Trees.csv  KLTree, KLIndividual: 1 tree\n"
                             "Other_Trees.csv  Ancestry_matchTrees (missing): nothing to read: an "
-                            "export adds what is missing, empty\n"
-                            "FTDNA_Trees.csv  KLTree, KLIndividual: 1 tree\n");
+                            "export adds what is missing, empty\n");
 
     // Every export once, in menu order; the rows counted where one count gives them.
     const ToolResult all = extract({"--db", db, "--list"});
