@@ -136,14 +136,15 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
          "kinloom-extract: nosuch.db: " + noSuchFile() + "\n"},
         {{"--db", home.home(), "--out", deeper},
          2,
-         "kinloom-extract: " + home.home() + ": Is a directory\n"},
+         "kinloom-extract: " + QDir::toNativeSeparators(home.home()) + ": Is a directory\n"},
         // Refused when opened: one line each.
         {{"--db", empty, "--out", deeper},
          1,
-         "kinloom-extract: " + empty + ": The file is empty: it is not a Kinloom database.\n"},
+         "kinloom-extract: " + QDir::toNativeSeparators(empty) +
+             ": The file is empty: it is not a Kinloom database.\n"},
         {{"--db", garbage, "--out", deeper},
          1,
-         "kinloom-extract: " + garbage + ": file is not a database\n"},
+         "kinloom-extract: " + QDir::toNativeSeparators(garbage) + ": file is not a database\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -173,7 +174,11 @@ TEST_F(ExtractCli, AnOutputFolderThatCannotBeMadeIsNamedWithTheReason) {
         std::errc reason;
     } cases[] = {
         {file, std::errc::file_exists},
+#ifdef _WIN32
+        {file + "/sub/deeper", std::errc::no_such_file_or_directory}, // as Windows says it
+#else
         {file + "/sub/deeper", std::errc::not_a_directory},
+#endif
     };
     for (const auto& c : cases) {
         const ToolResult result = extract({"--db", db, "--out", c.out});
@@ -352,13 +357,14 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
     ToolResult result = extract({"--db", garbage, "--out", out, "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "kinloom-extract: " + garbage + ": file is not a database\n");
+    EXPECT_EQ(result.err, "kinloom-extract: " + QDir::toNativeSeparators(garbage) +
+                              ": file is not a database\n");
 
     // A query error is reported and the run goes on, but the exit status tells.
     runSql(db, "drop table GM_Segment; create view GM_Segment as select * from nowhere_table");
     result = extract({"--db", db, "--out", out, "GedMatch_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith("kinloom-extract: " + db +
+    EXPECT_TRUE(result.err.startsWith("kinloom-extract: " + QDir::toNativeSeparators(db) +
                                       ": App.GetData Database Error: no such table"))
         << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("Writing to FTDNA_Segments.csv"));
@@ -368,7 +374,7 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
                "insert into MH_Chromo values ('a', 1)");
     result = extract({"--db", db, "--out", out, "MyHeritage_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "kinloom-extract: " + db +
+    EXPECT_EQ(result.err, "kinloom-extract: " + QDir::toNativeSeparators(db) +
                               ": App.GetData Database Error: The query has no column named "
                               "guid2\n");
     EXPECT_TRUE(result.out.startsWith("Writing to MyHeritage_Segments.csv \n"
@@ -390,7 +396,10 @@ TEST_F(ExtractCli, OutputFolderThatCannotBeMadeIsAFileErrorNotAUsageError) {
         const ToolResult result = extract({"--db", db, "--out", folder, "FTDNA_Segments"});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.contains("Cannot create the output folder " + folder))
+        // Named whole, as the system shows it.
+        EXPECT_TRUE(result.err.contains(
+            "Cannot create the output folder " +
+            QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath()) + ": "))
             << result.err.toStdString();
     }
     QFile file(plainFile);
