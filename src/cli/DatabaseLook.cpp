@@ -90,8 +90,10 @@ QString exportLine(Connection& db, Connection& model, const exports::ExportComma
     try {
         Statement count = db.prepare(plan.countQuery);
         const qint64 rows = count.step() ? count.int64(0) : 0;
-        const bool trees = std::holds_alternative<exports::WalkedTreesSource>(command.source);
-        return line + counted(rows, trees ? "tree" : "row");
+        // A tree row whose base person is not found gives no tree: the count is a bound.
+        if (std::holds_alternative<exports::WalkedTreesSource>(command.source))
+            return line + counted(rows, "tree") + QStringLiteral(" at most");
+        return line + counted(rows, "row");
     } catch (const DatabaseError& error) {
         failed = true;
         return line + QStringLiteral("not counted: ") + QString::fromUtf8(error.what());

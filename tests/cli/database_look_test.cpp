@@ -68,7 +68,7 @@ TEST_F(DatabaseLook, ListNamesEachExportsTablesAndCountsAndChangesNothing) {
     // In menu order, whatever the order named.
     EXPECT_EQ(some.out, "Database: " + shown +
                             "\n"
-                            "FTDNA_Trees.csv  KLTree, KLIndividual: 1 tree\n"
+                            "FTDNA_Trees.csv  KLTree, KLIndividual: 1 tree at most\n"
                             "Other_Trees.csv  Ancestry_matchTrees (missing): nothing to read: an "
                             "export adds what is missing, empty\n");
 
