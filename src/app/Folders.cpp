@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
 
 namespace kinloom {
 
@@ -21,8 +23,17 @@ QString appFolderPath() {
 QString ensureAppFolder(UserInterface& ui) {
     const QString folder = appFolderPath();
     if (!itemExists(folder)) {
-        if (!QDir().mkpath(QDir::fromNativeSeparators(folder)))
-            throw FileError("Cannot create the folder " + folder.toStdString());
+        const QString path = QDir::fromNativeSeparators(folder);
+        if (!QDir().mkpath(path)) {
+            // Qt does not say why; the same step through the standard library does (and a
+            // second try that succeeds is a success).
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(path.toStdU16String()),
+                                                error);
+            if (error)
+                throw FileError("Cannot create the folder " + folder.toStdString() + ": " +
+                                QString::fromLocal8Bit(error.message()).toStdString());
+        }
         FileMethods::applyCreatedPermissions(folder, CreatedKind::Folder, ui);
     }
     return folder;

@@ -13,11 +13,19 @@
 
 namespace kinloom {
 
+namespace {
+// "<what> the options file <path>: <reason>", the path as the system shows it.
+[[noreturn]] void failOptionsFile(const char* what, const QString& path, const QString& reason) {
+    throw FileError((QLatin1String(what) + QStringLiteral(" the options file ") +
+                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason)
+                        .toStdString());
+}
+} // namespace
+
 void readOptionsFile(const QString& path, UserOptions& options) {
     if (!detail::itemExists(path)) return;
     QFile file(QDir::fromNativeSeparators(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError("Cannot open the options file: " + file.errorString().toStdString());
+    if (!file.open(QIODevice::ReadOnly)) failOptionsFile("Cannot open", path, file.errorString());
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     // Line 1, 2 and 3 are the three fields. Nothing after the third line is read, and a line
@@ -28,8 +36,12 @@ void readOptionsFile(const QString& path, UserOptions& options) {
         if (in.atEnd()) break;
         QString text = in.readLine(App::LongestOptionsLine + 1);
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
-            throw FileError("Cannot read the options file");
-        if (text.size() > App::LongestOptionsLine) throw FileError("An options line is too long");
+            failOptionsFile("Cannot read", path,
+                            file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QStringLiteral("its text is damaged"));
+        if (text.size() > App::LongestOptionsLine)
+            failOptionsFile("Cannot read", path, QStringLiteral("a line is longer than any path"));
         *field = std::move(text);
     }
 }
@@ -37,22 +49,20 @@ void readOptionsFile(const QString& path, UserOptions& options) {
 void writeOptionsFile(const QString& path, const UserOptions& options, UserInterface& ui) {
     const bool existed = detail::itemExists(path);
     QSaveFile file(QDir::fromNativeSeparators(path));
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError("Cannot write the options file: " + file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly)) failOptionsFile("Cannot write", path, file.errorString());
     // Read back with either end of line (QTextStream::readLine), written with the files' own.
     const QString text = options.CurrentDatabase + QChar(kFileEol) + options.dbFolder +
                          QChar(kFileEol) + options.OutputFolder + QChar(kFileEol);
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError("Cannot write the options file: " + file.errorString().toStdString());
+        failOptionsFile("Cannot write", path, file.errorString());
     if (!existed) FileMethods::applyCreatedPermissions(path, CreatedKind::File, ui);
 }
 
 void removeOptionsFile(const QString& path) {
     if (!detail::itemExists(path)) return;
     QFile file(QDir::fromNativeSeparators(path));
-    if (!file.remove())
-        throw FileError("Cannot delete the options file: " + file.errorString().toStdString());
+    if (!file.remove()) failOptionsFile("Cannot delete", path, file.errorString());
 }
 
 } // namespace kinloom

@@ -24,10 +24,14 @@ struct Invocation {
     std::optional<qint64> splitLines;                   // --split-lines: records per part
     int jobs = 0;                                       // --jobs; 0: one per core
     ProgressMode progress = ProgressMode::Auto;         // --progress
+    bool byteOrderMark = false;                         // --bom
+    bool list = false;                                  // --list
+    bool check = false;                                 // --check
 };
 
-// Reads the arguments (program name excluded); export names are the catalogue's. Throws
-// UsageError for anything it cannot take.
+// Reads the arguments (program name excluded) by the table of options (OptionTable.h); export
+// names are the catalogue's, each export taken once. Throws UsageError for anything it cannot
+// take.
 Invocation parseArguments(const QStringList& arguments,
                           const exports::Catalog& catalog = exports::catalog());
 

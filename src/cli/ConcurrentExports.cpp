@@ -47,9 +47,9 @@ class Scheduler {
 public:
     Scheduler(App& app, const QString& outputFolder, StopSignals& stopSignals,
               ProgressDisplay& display, const std::vector<const exports::ExportCommand*>& commands,
-              std::optional<qint64> splitLines)
+              const exports::FileLayout& layout)
         : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
-          splitLines_(splitLines), jobs_(commands.size()) {
+          layout_(layout), jobs_(commands.size()) {
         // The plans are made here, on the calling thread, and not by the exports' threads: a
         // plan may match its query with a regular expression (the count of a whole table), and
         // no regular expression may run on those threads (see StagedFile::removeStale).
@@ -222,7 +222,7 @@ private:
         // touches no application state, so threads need no lock for it.
         const ExportPlace lent{connections_[connection].get(), log, ui,
                                [folder = outputFolder_] { return namedOutputFolder(folder); }};
-        exports::ExportContext context = exports::contextOf(lent, std::move(hooks), splitLines_);
+        exports::ExportContext context = exports::contextOf(lent, std::move(hooks), layout_);
         exports::runExport(context, *job.command, job.plan);
     }
 
@@ -290,7 +290,7 @@ private:
     const QString outputFolder_;
     StopSignals& signals_;
     ProgressDisplay& display_;
-    std::optional<qint64> splitLines_;
+    const exports::FileLayout layout_;
     std::vector<Job> jobs_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::unique_ptr<std::atomic<std::size_t>[]> current_; // the export on each connection, or None
@@ -310,9 +310,9 @@ private:
 JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
                         ProgressDisplay& display,
                         const std::vector<const exports::ExportCommand*>& commands, int workers,
-                        std::optional<qint64> splitLines,
+                        const exports::FileLayout& layout,
                         const std::function<void(Connection&)>& closing) {
-    Scheduler scheduler(app, outputFolder, stopSignals, display, commands, splitLines);
+    Scheduler scheduler(app, outputFolder, stopSignals, display, commands, layout);
     if (scheduler.openConnections(workers) == 0) return JobsEnd::NotStarted;
     // What the exports tell is printed here, as a run in turn prints it inside its guard.
     bool carriedOn = false;

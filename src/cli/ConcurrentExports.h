@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportCommand.h"
+#include "export/ExportContext.h"
 
 #include <functional>
 #include <optional>
@@ -45,7 +46,7 @@ enum class JobsEnd {
 JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
                         ProgressDisplay& display,
                         const std::vector<const exports::ExportCommand*>& commands, int workers,
-                        std::optional<qint64> splitLines,
+                        const exports::FileLayout& layout,
                         const std::function<void(Connection&)>& closing);
 
 } // namespace kinloom::cli

@@ -6,6 +6,7 @@
 #include "cli/ConcurrentExports.h"
 #include "cli/ConsoleText.h"
 #include "cli/ConsoleUserInterface.h"
+#include "cli/DatabaseLook.h"
 #include "cli/MadeFolder.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/StopSignals.h"
@@ -44,6 +45,10 @@ int usageFailure(const QString& message) {
                         QStringLiteral("\nTry kinloom-extract --help.\n"));
     return UsageFailure;
 }
+exports::FileLayout layoutOf(const Invocation& run) {
+    return {run.splitLines, run.byteOrderMark};
+}
+
 // Runs the exports one after another on the application's connection. MustEnd when the
 // application must end (an error nobody handled, already reported).
 JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
@@ -56,7 +61,7 @@ JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
             hooks.stopRequested = [] { return StopSignals::received() != 0; };
             hooks.progress = display.begin(place, *command);
             exports::ExportContext context =
-                exports::contextOf(app.exportPlace(), std::move(hooks), run.splitLines);
+                exports::contextOf(app.exportPlace(), std::move(hooks), layoutOf(run));
             exports::runExport(context, *command);
         };
         const App::Ending ending = app.runGuarded(runOne);
@@ -99,20 +104,34 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
                                                "absolute paths"));
     }
 
+    // The database as messages name it: as given, with the system's separators.
+    const QString shownDatabase = QDir::toNativeSeparators(run.database);
     const QFileInfo database(run.database);
     if (!database.exists() || !database.isFile()) {
         // Named as the user gave it, with the reason, as other tools report a missing file.
-        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database + QStringLiteral(": ") +
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase + QStringLiteral(": ") +
                             whyNoFile(run.database) + QLatin1Char('\n'));
         return UsageFailure;
+    }
+    // --check and --list look at the database and write nothing.
+    if (run.check || run.list) {
+        const LookOutput print{[](const QString& text) { printTo(stdout, text); },
+                               [](const QString& text) { printTo(stderr, text); }};
+        int status = Success;
+        if (run.check) status = checkDatabase(run.database, print);
+        if (run.list)
+            status = std::max(status, listExports(run.database, run.exports, catalog, print));
+        return status;
     }
     // A folder that cannot be made (no right, a file in the way) is a file error, like a folder
     // that exists but cannot be written. What is made is taken back when the database is refused.
     MadeFolder madeFolder;
-    if (!madeFolder.make(run.outputFolder)) {
+    if (const auto why = madeFolder.make(run.outputFolder)) {
         madeFolder.takeBack();
-        printTo(stderr, QStringLiteral("kinloom-extract: Cannot create the output folder ") +
-                            run.outputFolder + QLatin1Char('\n'));
+        printTo(stderr,
+                QStringLiteral("kinloom-extract: Cannot create the output folder ") +
+                    QDir::toNativeSeparators(QFileInfo(run.outputFolder).absoluteFilePath()) +
+                    QStringLiteral(": ") + *why + QLatin1Char('\n'));
         return Failure;
     }
     const QString outputFolder =
@@ -132,17 +151,20 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     App app(ui, log, commandLineWorkplace(outputFolder, run.database), catalog.schema);
 
     bool opened = false;
-    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Opening);
+    ui.setDatabase(shownDatabase, ConsoleUserInterface::DatabaseStage::Opening);
     if (app.runGuarded([&] { opened = app.OpenDatabase(); }) != App::Ending::Finished) {
         madeFolder.takeBack();
         return Failure;
     }
-    ui.setDatabase(run.database, ConsoleUserInterface::DatabaseStage::Open);
+    ui.setDatabase(shownDatabase, ConsoleUserInterface::DatabaseStage::Open);
     if (!opened) {
         madeFolder.takeBack();
         if (!ui.messageShown())
-            printTo(stderr, QStringLiteral("kinloom-extract: Unable to open database ") +
-                                run.database + QLatin1Char('\n'));
+            printTo(stderr,
+                    QStringLiteral("kinloom-extract: ") + shownDatabase + QStringLiteral(": ") +
+                        (app.openFailure().isEmpty() ? QStringLiteral("Unable to open database")
+                                                     : app.openFailure()) +
+                        QLatin1Char('\n'));
         app.mainWindowClosing();
         return Failure;
     }
@@ -150,7 +172,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     // The log's lines so far are not printed: what a database opened for reading only lacks
     // would go unseen.
     if (app.db().isReadOnly())
-        printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+        printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
                             QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
 
     // From here on the status log is the program's output, and what the run prints passes the
@@ -170,7 +192,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
         stopSignals.watch(nullptr);
         noteUpkeep(app.closeNotingUpkeep());
         if (upkeepFailure)
-            printTo(stderr, QStringLiteral("kinloom-extract: ") + run.database +
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
                                 QStringLiteral(": note: the database's statistics were not "
                                                "updated at the end (") +
                                 *upkeepFailure +
@@ -181,7 +203,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     JobsEnd ended = JobsEnd::NotStarted;
     if (workers > 1)
         ended = runConcurrently(app, outputFolder, stopSignals, display, run.exports, workers,
-                                run.splitLines, [&](Connection& connection) {
+                                layoutOf(run), [&](Connection& connection) {
                                     if (const auto failure = runCloseUpkeep(connection))
                                         noteUpkeep(QString::fromStdString(*failure));
                                 });

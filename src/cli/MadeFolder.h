@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kinloom::cli {
 
@@ -9,8 +10,10 @@ namespace kinloom::cli {
 // writing anything leaves the file system as it found it.
 class MadeFolder {
 public:
-    // Makes the folder and its missing parents; false when it is not a folder afterwards.
-    bool make(const QString& path);
+    // Makes the folder and its missing parents. Answers nothing when it is a folder afterwards,
+    // else the system's reason why it could not be made (a file in the way, no right, a
+    // read-only disk).
+    std::optional<QString> make(const QString& path);
     // Removes the folders make() created, deepest first, each only while it is empty.
     void takeBack();
 

@@ -27,25 +27,28 @@ int editDistance(const QString& first, const QString& second) {
     return previous[n];
 }
 
-std::optional<QString> nearestName(const QString& typed, const QStringList& names) {
-    std::optional<QString> best;
+QStringList nearestNames(const QString& typed, const QStringList& names) {
+    QStringList best;
     int bestDistance = 0;
-    bool tie = false;
     for (const QString& name : names) {
         const int distance = editDistance(typed, name);
         // A quarter of the name may be mistyped (at least one character): further away, the
         // hint would more likely mislead than help.
         if (distance > std::max<qsizetype>(1, name.size() / 4)) continue;
-        if (!best || distance < bestDistance) {
-            best = name;
+        if (best.isEmpty() || distance < bestDistance) {
+            best = QStringList{name};
             bestDistance = distance;
-            tie = false;
         } else if (distance == bestDistance) {
-            tie = true;
+            best << name;
         }
     }
-    if (tie) return std::nullopt;
     return best;
+}
+
+std::optional<QString> nearestName(const QString& typed, const QStringList& names) {
+    const QStringList nearest = nearestNames(typed, names);
+    if (nearest.size() != 1) return std::nullopt;
+    return nearest.front();
 }
 
 } // namespace kinloom::cli

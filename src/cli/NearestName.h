@@ -13,5 +13,7 @@ int editDistance(const QString& a, const QString& b);
 // The name among `names` nearest to a mistyped one, for a "did you mean" hint: only a name near
 // enough to be what was meant, and only one (two names equally near suggest neither).
 std::optional<QString> nearestName(const QString& typed, const QStringList& names);
+// Every name near enough to be what was meant at the smallest distance found, in their order.
+QStringList nearestNames(const QString& typed, const QStringList& names);
 
 } // namespace kinloom::cli

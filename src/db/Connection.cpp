@@ -2,6 +2,9 @@
 
 #include "db/DatabaseError.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace kinloom {
@@ -12,9 +15,16 @@ void Connection::Closer::operator()(sqlite3* db) const noexcept {
 
 Connection::Connection(const QString& path, Access access) {
     sqlite3* raw = nullptr;
-    const QByteArray file = path.toUtf8();
+    QByteArray file = path.toUtf8();
     // Never SQLITE_OPEN_CREATE: a file that vanished must not come back as an empty database.
-    const int mode = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    int mode = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (access == Access::Unchanged) {
+        // Only here is the name read as a URI, so that no other path is taken for one.
+        file = QUrl::fromLocalFile(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                   .toEncoded() +
+               "?immutable=1";
+        mode |= SQLITE_OPEN_URI;
+    }
     const int rc = sqlite3_open_v2(file.constData(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) {

@@ -23,7 +23,10 @@ struct ColumnDeclaration {
 class Connection {
 public:
     static constexpr int BusyTimeoutMs = 5000;
-    enum class Access { ReadWrite, ReadOnly };
+    // Unchanged: read only, and also without the lock and the companion files ("-wal", "-shm")
+    // that SQLite makes for a reader of a database in WAL mode: for a file that no other program
+    // writes while it is open (SQLite's "immutable").
+    enum class Access { ReadWrite, ReadOnly, Unchanged };
 
     Connection() = default;
     // Opens the file; throws DatabaseError when the engine refuses it. A file opened for reading

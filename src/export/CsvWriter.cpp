@@ -143,6 +143,13 @@ void CsvWriter::endLine() {
     fieldsInLine_ = 0;
 }
 
+void CsvWriter::byteOrderMark() {
+    static constexpr std::string_view mark = "\xEF\xBB\xBF";
+    reserve(mark.size());
+    std::memcpy(end_, mark.data(), mark.size());
+    end_ += mark.size();
+}
+
 void CsvWriter::flush() {
     const char* data = buffer_.get();
     qint64 left = end_ - data;

@@ -14,7 +14,7 @@ namespace kinloom::exports {
 // values are written exactly as they stand. Every line ends with the native end of line.
 class CsvWriter {
 public:
-    // name: how errors refer to the output (the export's file name).
+    // name: how errors refer to the output (the export file's path).
     CsvWriter(QIODevice& device, QString name);
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
@@ -27,6 +27,8 @@ public:
     void number(double value); // one decimal, full stop, correctly rounded
     void number(std::int64_t value);
     void endLine();
+    // The UTF-8 byte-order mark, written before the first field of a file.
+    void byteOrderMark();
     // Hands everything buffered to the device; throws FileError when the device refuses it.
     void flush();
 

@@ -46,8 +46,19 @@ struct ExportHooks {
     std::function<bool()> waitForTurn;
 };
 
+// How the command-line tool shapes the files it writes; the window writes them as the defaults say.
+struct FileLayout {
+    // More than this many records go into parts of at most this many ("<stem>_1.csv", ...);
+    // nothing: one file, however long.
+    std::optional<qint64> splitLines = {};
+    // Each file (and part) starts with the UTF-8 byte-order mark, for spreadsheet programs that
+    // read a file without one in a legacy code page. An empty file (a tree export that found no
+    // tree) stays empty.
+    bool byteOrderMark = false;
+};
+
 // Everything an export uses, and nothing else: the connection, the status log, the dialog seam,
-// the output folder, where its file goes, the hooks and how long a file may grow.
+// the output folder, where its file goes, the hooks and the layout of its files.
 struct ExportContext {
     Connection* database = nullptr; // nothing while no database is connected
     StatusLog& log;
@@ -56,9 +67,7 @@ struct ExportContext {
     std::function<QString()> outputFolder;
     OutputFactory openOutput;
     ExportHooks hooks = {};
-    // More than this many records go into parts of at most this many ("<stem>_1.csv", ...);
-    // nothing: one file, however long.
-    std::optional<qint64> splitLines = {};
+    FileLayout layout = {};
 
     bool stopRequested() const { return hooks.stopRequested && hooks.stopRequested(); }
 };

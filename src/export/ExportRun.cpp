@@ -92,7 +92,8 @@ private:
         QueryAnswer answer = runQuery(context_, plan_.query);
         if (context_.stopRequested()) return {};
         if (!answer.rows) return nothingFound(answer.failed);
-        if (context_.splitLines) return writeParts(*answer.rows, *context_.splitLines);
+        if (context_.layout.splitLines)
+            return writeParts(*answer.rows, *context_.layout.splitLines);
         return writeFile(*answer.rows);
     }
 
@@ -127,7 +128,7 @@ private:
 
     Outcome writeFile(RowSet& rows) {
         std::unique_ptr<ExportOutput> output = context_.openOutput(targetPath(preparedFolder()));
-        CsvWriter out(output->device(), command_.fileName());
+        CsvWriter out(output->device(), target_);
         writeHeader(out);
         if (!writeRows(rows, out, [] {})) return {};
         out.flush();
@@ -149,13 +150,13 @@ private:
             out.flush();
         }
         const QString folder = preparedFolder();
-        targetPath(folder);
+        const QString target = targetPath(folder);
         auto parts = std::make_shared<PartFiles>(folder, command_.stem(), header, limit,
                                                  shownTo(context_.ui));
         QByteArray row;
         QBuffer device(&row);
         device.open(QIODevice::WriteOnly);
-        CsvWriter out(device, command_.fileName());
+        CsvWriter out(device, target);
         std::optional<int> keyColumn;
         if (!plan_.keepTogether.empty()) keyColumn = rows.column(plan_.keepTogether);
         QByteArray together; // the rows of the current key not yet given to a part
@@ -189,7 +190,9 @@ private:
         return {Result::Written, [parts] { parts->commit(); }, parts->parts()};
     }
 
+    // The first line of the file, and of each part.
     void writeHeader(CsvWriter& out) {
+        if (context_.layout.byteOrderMark) out.byteOrderMark();
         // The titles hold no comma of their own; each becomes one field.
         for (const QString& title : plan_.header.split(QLatin1Char(',')))
             out.text(title);

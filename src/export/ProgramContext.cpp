@@ -4,11 +4,10 @@
 
 namespace kinloom::exports {
 
-ExportContext contextOf(const ExportPlace& place, ExportHooks hooks,
-                        std::optional<qint64> splitLines) {
+ExportContext contextOf(const ExportPlace& place, ExportHooks hooks, FileLayout layout) {
     return ExportContext{
         place.database,   place.log, place.ui, place.outputFolder, exportFiles(shownTo(place.ui)),
-        std::move(hooks), splitLines};
+        std::move(hooks), layout};
 }
 
 void runExport(const ExportPlace& place, const ExportCommand& command) {

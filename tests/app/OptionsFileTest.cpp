@@ -1,6 +1,10 @@
+#include "app/OptionsFile.h"
+
 #include "AppHarness.h"
 #include "app/Errors.h"
+#include "app/UserOptions.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -143,6 +147,35 @@ TEST(OptionsFile, AnOptionsFileThatCannotBeReadEndsTheApplication) {
     EXPECT_FALSE(after);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Error loading KinloomOptions file")});
     EXPECT_TRUE(h.ui.questions.empty());
+}
+
+// Each failure names the options file with the system's separators and says why: the text
+// reaches the user through the handler of last resort.
+TEST(OptionsFile, FailuresNameTheFileAndTheReason) {
+    AppHarness h;
+    const QString path = h.home.optionsFile();
+    QDir().mkpath(path); // a folder in the file's place
+    UserOptions options;
+    const struct {
+        const char* verb;
+        std::function<void()> operation;
+    } cases[] = {
+        {"Cannot open", [&] { readOptionsFile(path, options); }},
+        {"Cannot write", [&] { writeOptionsFile(path, options, h.ui); }},
+        {"Cannot delete", [&] { removeOptionsFile(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verb);
+        try {
+            c.operation();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            const QString text = QString::fromUtf8(error.what());
+            const QString head = QLatin1String(c.verb) + " the options file " + native(path) + ": ";
+            EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
+            EXPECT_GT(text.size(), head.size()) << "no reason";
+        }
+    }
 }
 
 TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <system_error>
 
 namespace kinloom::testing {
 namespace {
@@ -57,6 +58,8 @@ TEST_F(ExtractCli, UsageErrorsExitWithTwoAndCreateNothing) {
     EXPECT_FALSE(QFile::exists(missing));
     const ToolResult help = extract({"--help"});
     EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("\n  -h, --help "));
+    EXPECT_EQ(extract({"-h"}).out, help.out);
     EXPECT_TRUE(help.out.contains("kinloom-extract --db FILE --out DIR"));
     EXPECT_TRUE(help.out.contains("MyHeritage_Trees"));
     EXPECT_TRUE(help.out.contains("--split-lines N"));
@@ -88,9 +91,33 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
         {{"--db", db, "--out", deeper, "ftdna_icw"},
          2,
          "kinloom-extract: Unknown export ftdna_icw; did you mean FTDNA_ICWs?" + tryHelp},
+        // A service or kind word names several exports: all of them are offered.
         {{"--db", db, "--out", deeper, "Other_Trees", "Segments"},
          2,
-         "kinloom-extract: Unknown export Segments" + tryHelp},
+         "kinloom-extract: Unknown export Segments; did you mean one of 23andMe_Segments, "
+         "FTDNA_Segments, GedMatch_Segments, MyHeritage_Segments?" +
+             tryHelp},
+        {{"--db", db, "--out", deeper, "tree.csv"},
+         2,
+         "kinloom-extract: Unknown export tree.csv; did you mean one of FTDNA_Trees, "
+         "MyHeritage_Trees, Other_Trees?" +
+             tryHelp},
+        // An option typed short, or with a typing error, gets the option meant.
+        {{"--db", db, "--out", deeper, "--split", "5"},
+         2,
+         "kinloom-extract: Unknown option --split; did you mean --split-lines?" + tryHelp},
+        {{"--db", db, "--out", deeper, "--splitlines=5"},
+         2,
+         "kinloom-extract: Unknown option --splitlines; did you mean --split-lines?" + tryHelp},
+        {{"--db", db, "--out", deeper, "--Jobs", "2"},
+         2,
+         "kinloom-extract: Unknown option --Jobs; did you mean --jobs?" + tryHelp},
+        {{"--db", db, "--out", deeper, "--colour"},
+         2,
+         "kinloom-extract: Unknown option --colour" + tryHelp},
+        {{"--db", db, "--out", deeper, "--bom=yes"},
+         2,
+         "kinloom-extract: --bom takes no value" + tryHelp},
         {{"--db", db, "--out", deeper, "--split-lines", "0"},
          2,
          "kinloom-extract: --split-lines must be at least 1, not 0" + tryHelp},
@@ -109,14 +136,15 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
          "kinloom-extract: nosuch.db: " + noSuchFile() + "\n"},
         {{"--db", home.home(), "--out", deeper},
          2,
-         "kinloom-extract: " + home.home() + ": Is a directory\n"},
+         "kinloom-extract: " + QDir::toNativeSeparators(home.home()) + ": Is a directory\n"},
         // Refused when opened: one line each.
         {{"--db", empty, "--out", deeper},
          1,
-         "kinloom-extract: " + empty + ": The file is empty: it is not a Kinloom database.\n"},
+         "kinloom-extract: " + QDir::toNativeSeparators(empty) +
+             ": The file is empty: it is not a Kinloom database.\n"},
         {{"--db", garbage, "--out", deeper},
          1,
-         "kinloom-extract: " + garbage + ": file is not a database\n"},
+         "kinloom-extract: " + QDir::toNativeSeparators(garbage) + ": file is not a database\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -132,6 +160,35 @@ TEST_F(ExtractCli, UsageAndDatabaseErrorsSayWhatWouldHelpAndLeaveNoFolder) {
     EXPECT_EQ(extract({"--db", garbage, "--out", deeper}).exitCode, 1);
     EXPECT_TRUE(QFileInfo(out).isDir());
     EXPECT_FALSE(QFileInfo::exists(out + "/new"));
+}
+
+// A folder that cannot be made is named as the system shows it, with the system's reason.
+TEST_F(ExtractCli, AnOutputFolderThatCannotBeMadeIsNamedWithTheReason) {
+    const QString file = home.home() + "/a file";
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QString out;
+        std::errc reason;
+    } cases[] = {
+        {file, std::errc::file_exists},
+#ifdef _WIN32
+        {file + "/sub/deeper", std::errc::no_such_file_or_directory}, // as Windows says it
+#else
+        {file + "/sub/deeper", std::errc::not_a_directory},
+#endif
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = extract({"--db", db, "--out", c.out});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "kinloom-extract: Cannot create the output folder " +
+                                  QDir::toNativeSeparators(c.out) + ": " +
+                                  QString::fromLocal8Bit(std::make_error_code(c.reason).message()) +
+                                  "\n");
+    }
 }
 
 // An option given twice is refused whichever way each is spelt: taking one of them would drop
@@ -255,20 +312,20 @@ TEST_F(ExtractCli, PrintsExactlyTheStatusLogAndWritesTheFiles) {
     runSql(db, "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat) values "
                "('B1', 'B2', 4, 9.99);"
                "insert into GM_ICW (kita, kitb, totalCM) values ('A1', 'A2', 20)");
+    // The same export named twice (by its menu item and by its file) runs once.
     const ToolResult result = extract({"--db", db, "--out", out, "ftdna_segments", "GedMatch_ICWs",
-                                       "andMeSegments", "23andMe_Segments"});
+                                       "andMeSegments", "23andMe_Segments.csv", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.err, "");
     const QString notice =
         "Any segment data extracted is from prior to 2024.  Current segments are not available "
         "due to 23andMe decision to discontinue providing segment data.  You are urged to "
         "register a complaint with 23andMe.\n";
-    EXPECT_EQ(
-        result.out,
-        "Writing to FTDNA_Segments.csv \n1 written\n----------\n"
-        "Writing to GedMatch_ICWs.csv \n.1 written\n----------\n" +
-            notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n" +
-            notice + "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n");
+    EXPECT_EQ(result.out,
+              "Writing to FTDNA_Segments.csv \n1 written\n----------\n"
+              "Writing to GedMatch_ICWs.csv \n.1 written\n----------\n" +
+                  notice +
+                  "Writing to 23andMe_Segments.csv \nNo 23andMe Segments found\n----------\n");
     QFile file(out + "/FTDNA_Segments.csv");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Relative Key 1,Relative Key 2,Chr,Start Point,End Point,"
@@ -300,13 +357,14 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
     ToolResult result = extract({"--db", garbage, "--out", out, "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "kinloom-extract: " + garbage + ": file is not a database\n");
+    EXPECT_EQ(result.err, "kinloom-extract: " + QDir::toNativeSeparators(garbage) +
+                              ": file is not a database\n");
 
     // A query error is reported and the run goes on, but the exit status tells.
     runSql(db, "drop table GM_Segment; create view GM_Segment as select * from nowhere_table");
     result = extract({"--db", db, "--out", out, "GedMatch_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.startsWith("kinloom-extract: " + db +
+    EXPECT_TRUE(result.err.startsWith("kinloom-extract: " + QDir::toNativeSeparators(db) +
                                       ": App.GetData Database Error: no such table"))
         << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("Writing to FTDNA_Segments.csv"));
@@ -316,7 +374,7 @@ TEST_F(ExtractCli, DatabaseAndFileErrorsExitWithOne) {
                "insert into MH_Chromo values ('a', 1)");
     result = extract({"--db", db, "--out", out, "MyHeritage_Segments", "FTDNA_Segments"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "kinloom-extract: " + db +
+    EXPECT_EQ(result.err, "kinloom-extract: " + QDir::toNativeSeparators(db) +
                               ": App.GetData Database Error: The query has no column named "
                               "guid2\n");
     EXPECT_TRUE(result.out.startsWith("Writing to MyHeritage_Segments.csv \n"
@@ -338,7 +396,10 @@ TEST_F(ExtractCli, OutputFolderThatCannotBeMadeIsAFileErrorNotAUsageError) {
         const ToolResult result = extract({"--db", db, "--out", folder, "FTDNA_Segments"});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.contains("Cannot create the output folder " + folder))
+        // Named whole, as the system shows it.
+        EXPECT_TRUE(result.err.contains(
+            "Cannot create the output folder " +
+            QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath()) + ": "))
             << result.err.toStdString();
     }
     QFile file(plainFile);

@@ -157,7 +157,7 @@ TEST_F(Jobs, AWriterHoldingTheDatabaseAtTheEndOnlyCostsTheStatistics) {
     ASSERT_TRUE(writer.reserve());
     expectSameAsInTurn({}, "4");
     EXPECT_EQ(lastRun.exitCode, 0);
-    EXPECT_EQ(lastRun.err, "kinloom-extract: " + db +
+    EXPECT_EQ(lastRun.err, "kinloom-extract: " + QDir::toNativeSeparators(db) +
                                ": note: the database's statistics were not updated at the end "
                                "(database is locked); the exports are not affected\n");
     EXPECT_EQ(contents(lastFolder).size(), exportCount());

@@ -10,6 +10,7 @@
 #include "db/Schema.h"
 #include "export/ExportCatalog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -674,7 +675,8 @@ TEST_F(ProgressOnTerminal, ShownOnStandardErrorWhileStandardOutputStaysTheStatus
     ASSERT_EQ(plain.exitCode, 1) << plain.err.toStdString();
     ASSERT_TRUE(plain.out.contains("Writing to FTDNA_ICWs.csv \n..2500 written\n"))
         << plain.out.toStdString();
-    ASSERT_TRUE(plain.err.startsWith("kinloom-extract: " + db + ": App.GetData"));
+    ASSERT_TRUE(
+        plain.err.startsWith("kinloom-extract: " + QDir::toNativeSeparators(db) + ": App.GetData"));
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
         const QString outFile = home.home() + "/stdout.txt";

@@ -190,8 +190,11 @@ TEST_F(ExportHooksTest, WritingThatFailsAfterSomeBytesStopsTheCommandAndKeepsThe
             return std::make_unique<FailingOutput>(path, limit);
         };
         exports::runExport(context, *exports::findExport("FTDNASegments"));
+        // The whole path, as every other message about the file names it.
         EXPECT_EQ(ui.messages,
-                  QStringList{"Could not write FTDNA_Segments.csv: No space left on device"});
+                  QStringList{"Could not write " +
+                              QDir::toNativeSeparators(filePath("FTDNA_Segments.csv")) +
+                              ": No space left on device"});
         EXPECT_EQ(readFile("FTDNA_Segments.csv"), "the earlier good export\n");
         EXPECT_EQ(filesInOutput(), QStringList{"FTDNA_Segments.csv"});
         EXPECT_EQ(logText, "Writing to FTDNA_Segments.csv \nFTDNA_Segments.csv not written\n"
@@ -233,7 +236,7 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         logText.clear();
         ui.messages.clear();
         exports::ExportContext context = exports::contextOf(app->exportPlace());
-        context.splitLines = split;
+        context.layout.splitLines = split;
         EXPECT_EQ(app->runGuarded([&] { exports::runExport(context, command, plan); }),
                   App::Ending::Finished);
         EXPECT_FALSE(app->quitRequested());

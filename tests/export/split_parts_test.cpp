@@ -41,7 +41,7 @@ protected:
         int asked = 0;
         if (rowsBeforeStop) hooks.stopRequested = [&] { return asked++ > *rowsBeforeStop; };
         exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
-        context.splitLines = limit;
+        context.layout.splitLines = limit;
         exports::runExport(context, *exports::findExport(item));
     }
 

@@ -72,6 +72,18 @@ TEST_F(Extension, TheToolNamesListsAndRunsTheNewExportWithEveryOther) {
     EXPECT_EQ(named.out, "Writing to GedMatch_Triangulations.csv \n2 written\n----------\n");
     EXPECT_EQ(readBytes(alone + QLatin1Char('/') + kAdded), kAddedFile);
 
+    // --list learns the table from the entry's query, on the newer database and the older one;
+    // it counts the rows read (one of the three is left out of the file by its chromosome).
+    const ToolResult listed = extendedTool({"--db", db, "--list", "GedMatch_Triangulations"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.endsWith("GedMatch_Triangulations.csv  GM_Triangulation: 3 rows\n"))
+        << listed.out.toStdString();
+    const ToolResult older = extendedTool(
+        {"--db", olderDatabase(QStringLiteral("older.db")), "--list", "GedMatch_Triangulations"});
+    EXPECT_TRUE(older.out.endsWith("GedMatch_Triangulations.csv  GM_Triangulation (missing): "
+                                   "nothing to read: an export adds what is missing, empty\n"))
+        << older.out.toStdString();
+
     const ToolResult misspelt =
         extendedTool({"--db", db, "--out", alone, "GedMatch_Triangulatons"});
     EXPECT_EQ(misspelt.exitCode, 2);

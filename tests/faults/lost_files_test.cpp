@@ -382,7 +382,7 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     const QStringList said = tool.err.split('\n');
     ASSERT_EQ(said.size(), 3) << tool.err.toStdString();
     EXPECT_EQ(said[0],
-              "kinloom-extract: " + db +
+              "kinloom-extract: " + QDir::toNativeSeparators(db) +
                   ": note: Read-only database: opened for reading only, not added: "
                   "column GM_ICW.totalCM, index IDX_MH_Ancestors_PersonId, table KLTree, "
                   "index IDX_KLIndividual_PersonId, index IDX_Ancestry_MatchProfile_matchGuid");
@@ -391,6 +391,18 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
               "Relative Key 1,Relative Key 2,Chr,Start Point,End Point,cMs,SNPs\n"
               "A1,B1,3,100,200,12.2,700\n");
     EXPECT_FALSE(QFile::exists(outDir + "/FTDNA_Trees.csv"));
+    EXPECT_TRUE(readBytes(db) == before) << "the read-only database changed";
+    EXPECT_EQ(entries(folder), QStringList{"Kinloom.db"});
+
+    // --list says beforehand which export fails for want of a table and why.
+    const ToolResult listed = extract({"--db", db, "--list", "GedMatch_Segments", "FTDNA_Trees"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_EQ(listed.out, "Database: " + QDir::toNativeSeparators(db) +
+                              "\nRead-only database: an export adds no missing table, column or "
+                              "index\n"
+                              "FTDNA_Trees.csv        KLTree (missing), KLIndividual: the export "
+                              "fails: the database can only be read, so nothing missing is added\n"
+                              "GedMatch_Segments.csv  GM_Segment: 2 rows\n");
     EXPECT_TRUE(readBytes(db) == before) << "the read-only database changed";
     EXPECT_EQ(entries(folder), QStringList{"Kinloom.db"});
 

@@ -145,6 +145,13 @@ TEST_F(OutputFaults, FullDiskMessagesNameTheExportFileAndTheReason) {
         << split.err.toStdString();
     EXPECT_FALSE(split.err.contains(temporaryName)) << split.err.toStdString();
     EXPECT_EQ(snapshot(outDir), before);
+    // Written whole, the file fills the disk while its rows are written: the whole path too.
+    const ToolResult whole = extract({"--db", largerDb, "--out", outDir, "FTDNA_Relatives"});
+    EXPECT_EQ(whole.exitCode, 1);
+    EXPECT_EQ(whole.err, "Could not write " +
+                             QDir::toNativeSeparators(filePath("FTDNA_Relatives.csv")) +
+                             ": No space left on device\n");
+    EXPECT_EQ(snapshot(outDir), before);
 
     // Nearly full: the whole file (about 14 KB) fits in the program's buffers but not on the
     // disk, so the disk is found full only when the file is saved.
