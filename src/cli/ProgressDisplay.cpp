@@ -1,5 +1,6 @@
 #include "cli/ProgressDisplay.h"
 
+#include "cli/ConsoleText.h"
 #include "cli/Terminal.h"
 #include "export/ExportCatalog.h"
 
@@ -33,9 +34,7 @@ bool showsOn(ProgressMode mode, std::FILE* out, std::FILE* err) {
 }
 
 void put(std::FILE* stream, const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    writeUtf8(stream, bytes);
 }
 } // namespace
 
