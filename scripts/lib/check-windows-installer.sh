@@ -13,7 +13,9 @@ installer=$(ls -t "$build"/kinloom-db-extract-*-win64.exe | head -1)
 echo "installer: $(basename "$installer") ($(du -h "$installer" | cut -f1))"
 
 export WINEPREFIX=$build/wine-installer-prefix
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Without Wine's menu builder: the Start-menu entry the installer makes stays in the prefix, and
+# no menu entry or icon reaches the home folder of whoever runs the check.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX/unix-home"
 HOME="$WINEPREFIX/unix-home" wineboot -i >/dev/null 2>&1
