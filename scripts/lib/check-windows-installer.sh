@@ -13,12 +13,13 @@ installer=$(ls -t "$build"/kinloom-db-extract-*-win64.exe | head -1)
 echo "installer: $(basename "$installer") ($(du -h "$installer" | cut -f1))"
 
 export WINEPREFIX=$build/wine-installer-prefix
-# Without Wine's menu builder: the Start-menu entry the installer makes stays in the prefix, and
-# no menu entry or icon reaches the home folder of whoever runs the check.
+# Without Wine's menu builder: the Start-menu entry the installer makes stays in the prefix.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX/unix-home"
-HOME="$WINEPREFIX/unix-home" wineboot -i >/dev/null 2>&1
+# Wine keeps menu entries and folders in the home folder: a home of the prefix's own.
+export HOME="$WINEPREFIX/unix-home"
+wineboot -i >/dev/null 2>&1
 # Wine's server and background programs are started on their own, so that none of them holds the
 # output of a program below (or of this script) open; the server stays until the end.
 wineserver -p </dev/null >/dev/null 2>&1 || true
