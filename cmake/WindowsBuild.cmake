@@ -67,3 +67,21 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
                      WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 endif()
+
+# Each program carries the resources Windows shows it by (packaging/windows/program.rc.in): the
+# icon, the version information and the manifest.
+enable_language(RC)
+function(kinloom_windows_resources target description)
+  set(KINLOOM_RC_NAME ${target})
+  set(KINLOOM_RC_DESCRIPTION ${description})
+  set(KINLOOM_RC_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/kinloom-db-extract.ico)
+  set(KINLOOM_RC_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest.in
+    ${KINLOOM_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+  # The resource compiler names no dependencies: the icon and the manifest are named here.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}.rc PROPERTIES
+    OBJECT_DEPENDS "${KINLOOM_RC_ICON};${KINLOOM_RC_MANIFEST}")
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+endfunction()

@@ -1,8 +1,9 @@
 # The Windows installer, made by CPack's NSIS generator (makensis from Debian's nsis package):
 #   cpack -G NSIS   (in the build folder)
 # It installs into "Program Files\Kinloom DB Extract":
-#   bin\kinloom-db-extract.exe, bin\kinloom-extract.exe, the Qt and compiler runtime DLLs beside
-#   them, bin\platforms\qwindows.dll and bin\styles\qwindowsvistastyle.dll
+#   bin\kinloom-db-extract.exe, bin\kinloom-extract.exe, bin\kinloom-sample-db.exe, the Qt and
+#   compiler runtime DLLs beside them, bin\platforms\qwindows.dll and
+#   bin\styles\qwindowsvistastyle.dll
 #   README.md, COPYING, and Qt's licence texts in licences\qt
 # with a Start-menu entry for the window and an uninstaller. "/S" installs and uninstalls
 # without questions.
@@ -35,5 +36,11 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\kinloom-db-extract.exe")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
+# Uninstalling removes every registry key the installer made. CPack's own rules remove the
+# program's key (Software\<vendor>\<key>) but leave the vendor's key above it, empty; it goes
+# too when no other program keeps a key in it.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+  "DeleteRegKey SHCTX \\\"Software\\\\${CPACK_PACKAGE_VENDOR}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\\\"
+  DeleteRegKey /ifempty SHCTX \\\"Software\\\\${CPACK_PACKAGE_VENDOR}\\\"")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

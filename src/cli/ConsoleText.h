@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdio>
 
 namespace kinloom::cli {
 
@@ -18,5 +19,12 @@ inline QByteArray consoleBytes(const QString& text) {
     return text.toUtf8();
 #endif
 }
+
+// Writes UTF-8 text to a standard stream and flushes it. A file or a pipe gets the bytes as they
+// are (on Windows with the C library's "\r\n" for each "\n"). A Windows console reads bytes in its
+// own code page, which is seldom UTF-8, and would garble every letter beyond ASCII: it is given
+// the text as UTF-16 characters instead, with the same line ends. False when not every byte
+// reached the stream (errno, and on Windows the system's last error, say why).
+bool writeUtf8(std::FILE* stream, const QByteArray& utf8);
 
 } // namespace kinloom::cli

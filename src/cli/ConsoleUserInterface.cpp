@@ -14,8 +14,7 @@ void ConsoleUserInterface::print(const QString& text, MessageKind kind) {
         line = QStringLiteral("kinloom-extract: ") + database_ + QStringLiteral(": ");
     const QByteArray utf8 = consoleBytes(line + text) + '\n';
     if (write_) return write_(utf8);
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), errors_);
-    std::fflush(errors_);
+    writeUtf8(errors_, utf8);
 }
 
 void ConsoleUserInterface::showMessage(const QString& message, const QString& explanation,

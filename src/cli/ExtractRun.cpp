@@ -27,9 +27,7 @@ namespace kinloom::cli {
 
 namespace {
 void printTo(std::FILE* stream, const QString& text) {
-    const QByteArray utf8 = consoleBytes(text);
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stream);
-    std::fflush(stream);
+    writeUtf8(stream, consoleBytes(text));
 }
 
 // Why a database path names no file to open, in the words of the system where it has them.

@@ -1,5 +1,6 @@
 #include "cli/ProgressDisplay.h"
 
+#include "cli/ConsoleText.h"
 #include "cli/Terminal.h"
 #include "export/ExportCatalog.h"
 
@@ -47,9 +48,7 @@ bool put(std::FILE* stream, const QByteArray& bytes) {
 #ifdef Q_OS_WIN
     ::SetLastError(ERROR_SUCCESS);
 #endif
-    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
-                                     stream) == static_cast<std::size_t>(bytes.size());
-    return std::fflush(stream) == 0 && written;
+    return writeUtf8(stream, bytes);
 }
 
 // After a write failed: whether the program reading the pipe (or socket) has closed its end.

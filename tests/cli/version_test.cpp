@@ -47,7 +47,8 @@ TEST(Version, BothProgramsPrintTheBuildsVersionAndLicenceAndExit) {
 
 TEST(Version, TheManualPagesCarryTheSameVersion) {
     for (const char* page :
-         {KINLOOM_MAN_DIR "/kinloom-extract.1", KINLOOM_MAN_DIR "/kinloom-db-extract.1"}) {
+         {KINLOOM_MAN_DIR "/kinloom-extract.1", KINLOOM_MAN_DIR "/kinloom-db-extract.1",
+          KINLOOM_MAN_DIR "/kinloom-sample-db.1"}) {
         QFile file(page);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
         const QByteArray title = file.readLine();

@@ -5,6 +5,7 @@
 #include "db/Schema.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -117,6 +118,35 @@ TEST(SampleDbCommandLine, ExitStatusAndFilesFollowTheArguments) {
     EXPECT_EQ(readFile(existing), QByteArray("keep me"));
     EXPECT_FALSE(QFile::exists(dir.filePath("x.db")));
     EXPECT_GT(count(dir.filePath("new.db"), "select count(*) from GM_Kit"), 0);
+}
+
+// The manual page is written by hand: it names every option the help lists, with the same
+// limits and default.
+TEST(SampleDbCommandLine, TheManualPageNamesEachOptionOfTheHelpWithItsLimits) {
+    const ToolResult help = runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    QFile file(QStringLiteral(KINLOOM_MAN_DIR "/kinloom-sample-db.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString page = QString::fromUtf8(file.readAll());
+
+    QStringList named;
+    QRegularExpressionMatchIterator options =
+        QRegularExpression(QStringLiteral("^  (--[a-z]+)"), QRegularExpression::MultilineOption)
+            .globalMatch(help.out);
+    while (options.hasNext())
+        named << options.next().captured(1);
+    ASSERT_GE(named.size(), 4) << help.out.toStdString();
+    for (const QString& option : named)
+        EXPECT_TRUE(page.contains(QString(option).replace('-', QStringLiteral("\\-"))))
+            << option.toStdString();
+    // "1 to 10000", "default 1", "default 20210101".
+    QRegularExpressionMatchIterator limits =
+        QRegularExpression(QStringLiteral("1 to \\d+|default \\d+")).globalMatch(help.out);
+    ASSERT_TRUE(limits.hasNext()) << help.out.toStdString();
+    while (limits.hasNext()) {
+        const QString said = limits.next().captured();
+        EXPECT_TRUE(page.contains(said)) << said.toStdString();
+    }
 }
 
 TEST_F(SampleDb, HasEveryTableAsTheApplicationDeclaresItFilledAndAnOrdinaryJournal) {
