@@ -18,12 +18,16 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "QuotedArguments.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <windows.h>
 
 namespace {
+
+using kinloom::testing::commandLine;
 
 // Owns one handle of the system.
 class Handle {
@@ -39,25 +43,6 @@ public:
 private:
     HANDLE handle_;
 };
-
-// One argument quoted as the C runtime reads it back.
-std::wstring quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
-        return argument;
-    std::wstring text = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        text += c;
-    }
-    text.append(backslashes * 2, L'\\');
-    return text + L"\"";
-}
 
 // A temporary file of the export: ".csv.kinloom-tmp-" with something after it. (A Windows
 // pattern alone cannot say so: "*.csv.kinloom-tmp-*" matches a name ending in "-tmp-" too.)
@@ -112,9 +97,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     ::SetConsoleCtrlHandler(ignoreEvent, TRUE);
 
-    std::wstring commandLine;
-    for (int i = 4; i < argc; ++i)
-        commandLine += (i > 4 ? L" " : L"") + quoted(argv[i]);
+    std::wstring line = commandLine(argv + 4, argc - 4);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -128,7 +111,7 @@ int wmain(int argc, wchar_t** argv) {
     // started so (Wine then passes no control event at all to the program): it shares this group,
     // with the events handled again.
     ::SetConsoleCtrlHandler(nullptr, FALSE);
-    if (!::CreateProcessW(argv[4], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (!::CreateProcessW(argv[4], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                           &startup, &started)) {
         std::fprintf(stderr, "cannot start the program: error %lu\n", ::GetLastError());
         return 201;

@@ -14,6 +14,8 @@
 // no console call. The helper starts itself again on that console ("--on-console") to run the
 // program there and read the screen back, and hands the text over through a copy of its own
 // standard output.
+#include "QuotedArguments.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -21,35 +23,12 @@
 
 namespace {
 
+using kinloom::testing::commandLine;
+using kinloom::testing::quoted;
+
 constexpr int kNotStarted = 201;
 constexpr SHORT kScreenColumns = 400;
 constexpr SHORT kScreenRows = 300;
-
-// One argument quoted as the C runtime reads it back.
-std::wstring quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
-        return argument;
-    std::wstring text = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        text += c;
-    }
-    text.append(backslashes * 2, L'\\');
-    return text + L"\"";
-}
-
-std::wstring commandLine(wchar_t** arguments, int count) {
-    std::wstring line;
-    for (int i = 0; i < count; ++i)
-        line += (i > 0 ? L" " : L"") + quoted(arguments[i]);
-    return line;
-}
 
 // Starts a program and waits for its end; its exit status, or kNotStarted.
 int runToEnd(const wchar_t* program, std::wstring line, DWORD flags, STARTUPINFOW& startup) {
