@@ -1,9 +1,10 @@
 #include "cli/ConsoleText.h"
 
+#include "cli/Terminal.h"
+
 #include <algorithm>
 
 #ifdef Q_OS_WIN
-#include <io.h>
 #include <windows.h>
 #endif
 
@@ -12,14 +13,9 @@ namespace kinloom::cli {
 #ifdef Q_OS_WIN
 namespace {
 // The console behind the stream, or nothing when the stream goes to a file, a pipe or the NUL
-// device (GetConsoleMode answers for a console only).
+// device.
 HANDLE consoleBehind(std::FILE* stream) {
-    const int fd = _fileno(stream);
-    if (fd < 0) return nullptr;
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
-    return handle;
+    return isTerminal(stream) ? static_cast<HANDLE>(systemHandleOf(stream)) : nullptr;
 }
 
 bool writeToConsole(HANDLE console, const QByteArray& utf8) {

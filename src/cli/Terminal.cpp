@@ -14,11 +14,15 @@
 namespace kinloom::cli {
 
 #ifdef Q_OS_WIN
-namespace {
-HANDLE consoleOf(std::FILE* stream) {
+void* systemHandleOf(std::FILE* stream) {
     const int fd = _fileno(stream);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+namespace {
+HANDLE consoleOf(std::FILE* stream) {
+    return static_cast<HANDLE>(systemHandleOf(stream));
 }
 } // namespace
 #endif

@@ -9,6 +9,11 @@ namespace kinloom::cli {
 // True when the stream is a terminal (a console on Windows) that a person is watching.
 bool isTerminal(std::FILE* stream);
 
+#ifdef _WIN32
+// The system's handle behind the stream (INVALID_HANDLE_VALUE when it has none).
+void* systemHandleOf(std::FILE* stream);
+#endif
+
 // True when the stream is a pipe (or a socket): what is written to it reaches another program,
 // which may show it anywhere, on the same terminal too.
 bool isPipe(std::FILE* stream);
