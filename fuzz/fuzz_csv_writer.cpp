@@ -2,7 +2,7 @@
 // small RFC 4180 reader and checks that every field comes back exactly: texts byte for byte,
 // quoted exactly when they must be, numbers as the file format writes them.
 #include "FuzzCheck.h"
-#include "app/StatusLog.h"
+#include "core/StatusLog.h"
 #include "export/CsvWriter.h"
 
 #include <QBuffer>

@@ -6,10 +6,10 @@
 // file is written under a temporary Documents folder, never the real one.
 #include "FuzzCheck.h"
 #include "app/App.h"
-#include "app/Errors.h"
-#include "app/StatusLog.h"
-#include "app/UserInterface.h"
 #include "app/UserOptions.h"
+#include "core/Errors.h"
+#include "core/StatusLog.h"
+#include "core/UserInterface.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

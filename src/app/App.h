@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/CreatedRights.h"
-#include "app/ExportPlace.h"
-#include "app/StatusLog.h"
-#include "app/UserInterface.h"
 #include "app/UserOptions.h"
 #include "app/Workplace.h"
+#include "core/CreatedRights.h"
+#include "core/ExportPlace.h"
+#include "core/StatusLog.h"
+#include "core/UserInterface.h"
 #include "db/Connection.h"
 #include "db/RowSet.h"
 #include "db/Schema.h"

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "db/CloseUpkeep.h"
 
 #include <algorithm>

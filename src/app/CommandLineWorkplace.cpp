@@ -1,7 +1,7 @@
 #include "app/AppFolder.h"
-#include "app/Errors.h"
 #include "app/UserOptions.h"
 #include "app/Workplace.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "app/AppFolder.h"
-#include "app/Query.h"
+#include "core/Query.h"
 #include "db/DatabaseError.h"
 
 #include <QByteArray>

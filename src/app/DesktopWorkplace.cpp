@@ -1,8 +1,8 @@
 #include "app/AppFolder.h"
-#include "app/Errors.h"
-#include "app/UserInterface.h"
 #include "app/UserOptions.h"
 #include "app/Workplace.h"
+#include "core/Errors.h"
+#include "core/UserInterface.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "app/AppFolder.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "app/App.h"
 #include "app/AppFolder.h"
-#include "app/Errors.h"
 #include "app/UserOptions.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

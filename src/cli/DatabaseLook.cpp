@@ -1,7 +1,7 @@
 #include "cli/DatabaseLook.h"
 
-#include "app/LineEnds.h"
 #include "cli/ExtractRun.h"
+#include "core/LineEnds.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "export/ExportCatalog.h"

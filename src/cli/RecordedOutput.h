@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StatusLog.h"
-#include "app/UserInterface.h"
+#include "core/StatusLog.h"
+#include "core/UserInterface.h"
 
 #include <variant>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "export/CsvWriter.h"
 
-#include "app/Errors.h"
-#include "app/LineEnds.h"
+#include "core/Errors.h"
+#include "core/LineEnds.h"
 #include "export/ByteScan.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "export/ExportFile.h"
 
-#include "app/UserInterface.h"
+#include "core/UserInterface.h"
 #include "export/FileSet.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "export/ExportRun.h"
 
-#include "app/Errors.h"
-#include "app/Query.h"
-#include "app/StatusLog.h"
-#include "app/UserInterface.h"
+#include "core/Errors.h"
+#include "core/Query.h"
+#include "core/StatusLog.h"
+#include "core/UserInterface.h"
 #include "db/DatabaseError.h"
 #include "export/ExportFile.h"
 #include "export/ExportLock.h"

@@ -1,7 +1,7 @@
 #include "export/FileSet.h"
 
-#include "app/CreatedRights.h"
-#include "app/Errors.h"
+#include "core/CreatedRights.h"
+#include "core/Errors.h"
 #include "export/FileFailure.h"
 #include "export/PlainEntries.h"
 #include "export/StagedFile.h"

@@ -1,7 +1,7 @@
 #include "export/Icws.h"
 
 #include "export/ByteText.h"
-#include "export/ICW.h"
+#include "export/IcwRecord.h"
 
 namespace kinloom::exports {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ExportPlace.h"
+#include "core/ExportPlace.h"
 #include "export/ExportCatalog.h"
 #include "export/ExportContext.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ExportPlan.h"
-#include "export/Relative.h"
+#include "export/RelativeRecord.h"
 #include "export/Treatments.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "export/StaleFiles.h"
 
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "export/ExportCommand.h"
 #include "export/ExportLock.h"
 #include "export/StagedFile.h"

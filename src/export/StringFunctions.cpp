@@ -1,6 +1,6 @@
 #include "export/StringFunctions.h"
 
-#include "app/StatusLog.h"
+#include "core/StatusLog.h"
 #include "export/TextUtilities.h"
 
 #include <QStringView>

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The cleaners that the export families run over database values before they become CSV fields.
-// The closing report of the status log is endOfExtract (app/StatusLog.h); its global form,
+// The closing report of the status log is endOfExtract (core/StatusLog.h); its global form,
 // StringFunctions::EndofExtract, lives with the application object.
 namespace kinloom::StringFunctions {
 

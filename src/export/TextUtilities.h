@@ -3,7 +3,7 @@
 #include <QString>
 
 // Small text tools shared by the exports. Exports show messages with showMessage
-// (app/UserInterface.h); its global form, Utilities::ShowMsg, lives with the application object.
+// (core/UserInterface.h); its global form, Utilities::ShowMsg, lives with the application object.
 namespace kinloom::Utilities {
 
 // True when find occurs in text, ignoring letter case (Unicode case folding). An empty text

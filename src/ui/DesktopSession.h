@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/StatusLog.h"
+#include "core/StatusLog.h"
 #include "ui/Main.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 // The menu commands of the main window: the three file commands and one per catalogue export.
 #include "app/App.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "export/ProgramContext.h"
 #include "export/StaleFiles.h"
 #include "ui/Main.h"

@@ -1,5 +1,5 @@
 #include "AppHarness.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "app/OptionsFile.h"
 
 #include "AppHarness.h"
-#include "app/Errors.h"
 #include "app/UserOptions.h"
+#include "core/Errors.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "AppHarness.h"
 #include "TestDatabase.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "db/DatabaseError.h"
 #include "db/Schema.h"
 

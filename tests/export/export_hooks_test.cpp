@@ -1,6 +1,6 @@
 // The hooks of the export run: stopping between rows, progress, and an output that fails.
 #include "ExportFixture.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "export/ExportFile.h"
 #include "export/ExportRun.h"
 

@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 #include "RootUser.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "db/DatabaseError.h"
 
 #include <QProcess>

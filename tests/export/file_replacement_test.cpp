@@ -2,7 +2,7 @@
 // link at one of its names, and the parts an earlier split run left; and what stays when putting
 // the new files in place fails.
 #include "ExportFixture.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "export/ExportFile.h"
 #include "export/FileSet.h"
 #include "export/PartFiles.h"

@@ -1,6 +1,6 @@
 #include "ExportFixture.h"
 #include "db/DatabaseError.h"
-#include "export/Relative.h"
+#include "export/RelativeRecord.h"
 #include "export/Treatments.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LineFeeds.h"
-#include "app/UserInterface.h"
+#include "core/UserInterface.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The handler of last resort: an exception that leaves an event handler is stopped in
 // KinloomApplication::notify and ends the application through the unhandled-error path.
 #include "UiHarness.h"
-#include "app/Errors.h"
+#include "core/Errors.h"
 #include "ui/KinloomApplication.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/CreatedRights.h"
+#include "core/CreatedRights.h"
 
 namespace kinloom::FileMethods {
 

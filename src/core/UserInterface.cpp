@@ -1,6 +1,6 @@
-#include "app/UserInterface.h"
+#include "core/UserInterface.h"
 
-#include "app/StatusLog.h"
+#include "core/StatusLog.h"
 
 namespace kinloom {
 

@@ -1,4 +1,4 @@
-#include "export/ICW.h"
+#include "export/IcwRecord.h"
 
 namespace kinloom::exports {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LineEnds.h"
+#include "core/LineEnds.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "export/Relative.h"
+#include "export/RelativeRecord.h"
 
 namespace kinloom::exports {
 

@@ -1,6 +1,6 @@
-#include "app/Query.h"
+#include "core/Query.h"
 
-#include "app/UserInterface.h"
+#include "core/UserInterface.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 
