@@ -1,9 +1,11 @@
 #include "cli/ConcurrentExports.h"
 
-#include "app/App.h"
+#include "app/Workplace.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/RecordedOutput.h"
 #include "cli/StopSignals.h"
+#include "core/StatusLog.h"
+#include "core/UserInterface.h"
 #include "db/DatabaseError.h"
 #include "db/Schema.h"
 #include "export/ExportCatalog.h"
@@ -45,11 +47,10 @@ struct Job {
 // on serving the exports after it.
 class Scheduler {
 public:
-    Scheduler(App& app, const QString& outputFolder, StopSignals& stopSignals,
-              ProgressDisplay& display, const std::vector<const exports::ExportCommand*>& commands,
-              const exports::FileLayout& layout)
-        : app_(app), outputFolder_(outputFolder), signals_(stopSignals), display_(display),
-          layout_(layout), jobs_(commands.size()) {
+    explicit Scheduler(const JobsPlan& plan)
+        : plan_(plan), signals_(plan.stopSignals), display_(plan.display), layout_(plan.layout),
+          jobs_(plan.commands.size()) {
+        const auto& commands = plan.commands;
         // The plans are made here, on the calling thread, and not by the exports' threads: a
         // plan may match its query with a regular expression (the count of a whole table), and
         // no regular expression may run on those threads (see StagedFile::removeStale).
@@ -64,10 +65,10 @@ public:
     // Opens up to `workers` connections; answers how many.
     int openConnections(int workers) {
         const Connection::Access access =
-            app_.db().isReadOnly() ? Connection::Access::ReadOnly : Connection::Access::ReadWrite;
+            plan_.readOnly ? Connection::Access::ReadOnly : Connection::Access::ReadWrite;
         for (int i = 0; i < workers; ++i) {
             try {
-                auto connection = std::make_unique<Connection>(*app_.dbFile(), access);
+                auto connection = std::make_unique<Connection>(plan_.databaseFile, access);
                 // The connection settings of the schema step; the tables are there already.
                 schema::applySettings(*connection);
                 connections_.push_back(std::move(connection));
@@ -90,12 +91,11 @@ public:
             waitUntilFinished(i);
             Job& job = jobs_[i];
             if (!job.started) break; // a stop signal came first; a run in turn ends here too
-            job.said.replay(app_.log(), app_.ui());
+            job.said.replay(plan_.log, plan_.ui);
             if (job.fatal) {
                 end();
                 const std::exception_ptr fatal = job.fatal;
-                return app_.runGuarded([fatal] { std::rethrow_exception(fatal); }) ==
-                       App::Ending::Finished;
+                return plan_.guarded([fatal] { std::rethrow_exception(fatal); });
             }
             if (job.stopped) break;
             {
@@ -221,7 +221,7 @@ private:
         // The folder is checked by the export that needs it, as in a run in turn; the check
         // touches no application state, so threads need no lock for it.
         const ExportPlace lent{connections_[connection].get(), log, ui,
-                               [folder = outputFolder_] { return namedOutputFolder(folder); }};
+                               [folder = plan_.outputFolder] { return namedOutputFolder(folder); }};
         exports::ExportContext context = exports::contextOf(lent, std::move(hooks), layout_);
         exports::runExport(context, *job.command, job.plan);
     }
@@ -286,8 +286,7 @@ private:
             signals_.watch(static_cast<int>(w) + 1, nullptr);
     }
 
-    App& app_;
-    const QString outputFolder_;
+    const JobsPlan& plan_;
     StopSignals& signals_;
     ProgressDisplay& display_;
     const exports::FileLayout layout_;
@@ -307,17 +306,13 @@ private:
 
 } // namespace
 
-JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
-                        ProgressDisplay& display,
-                        const std::vector<const exports::ExportCommand*>& commands, int workers,
-                        const exports::FileLayout& layout,
-                        const std::function<void(Connection&)>& closing) {
-    Scheduler scheduler(app, outputFolder, stopSignals, display, commands, layout);
-    if (scheduler.openConnections(workers) == 0) return JobsEnd::NotStarted;
+JobsEnd runConcurrently(const JobsPlan& plan) {
+    Scheduler scheduler(plan);
+    if (scheduler.openConnections(plan.workers) == 0) return JobsEnd::NotStarted;
     // What the exports tell is printed here, as a run in turn prints it inside its guard.
     bool carriedOn = false;
-    app.runGuarded([&] { carriedOn = scheduler.run(); });
-    scheduler.closeConnections(closing);
+    plan.guarded([&] { carriedOn = scheduler.run(); });
+    scheduler.closeConnections(plan.closing);
     return carriedOn ? JobsEnd::CarriedOn : JobsEnd::MustEnd;
 }
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace kinloom {
-class App;
 class Connection;
+class StatusLog;
+class UserInterface;
 } // namespace kinloom
 
 namespace kinloom::cli {
@@ -39,14 +40,34 @@ enum class JobsEnd {
     NotStarted, // no second connection could be opened: the caller runs the exports in turn
 };
 
-// Once the exports are over, closing is called on this thread with each worker's connection
-// before it closes: the upkeep that a run in turn does on the application's connection belongs to
-// the connections that ran the queries.
-// The display shows each export from its start until it has read its rows.
-JobsEnd runConcurrently(App& app, const QString& outputFolder, StopSignals& stopSignals,
-                        ProgressDisplay& display,
-                        const std::vector<const exports::ExportCommand*>& commands, int workers,
-                        const exports::FileLayout& layout,
-                        const std::function<void(Connection&)>& closing);
+// Everything a run of several exports at a time needs, lent by the caller for the run's length.
+struct JobsPlan {
+    // The database the application's connection has open (the schema step has run on it); each
+    // worker opens a connection of its own to it, for reading only when that one is.
+    QString databaseFile;
+    bool readOnly = false;
+    // Where the files go (it must exist); the exports in the order given; at most this many at
+    // once; the files' layout.
+    QString outputFolder;
+    std::vector<const exports::ExportCommand*> commands;
+    int workers = 1;
+    exports::FileLayout layout;
+    // Where what each export said is told, in the order given.
+    StatusLog& log;
+    UserInterface& ui;
+    // The program's boundary: runs an operation under its handler of last resort, and answers
+    // false when the application must end (the error has been reported there).
+    std::function<bool(const std::function<void()>&)> guarded;
+    // The stop signals watch every worker's connection; the display shows each export from its
+    // start until it has read its rows.
+    StopSignals& stopSignals;
+    ProgressDisplay& display;
+    // Once the exports are over, called on this thread with each worker's connection before it
+    // closes: the upkeep that a run in turn does on the application's connection belongs to the
+    // connections that ran the queries.
+    std::function<void(Connection&)> closing;
+};
+
+JobsEnd runConcurrently(const JobsPlan& plan);
 
 } // namespace kinloom::cli

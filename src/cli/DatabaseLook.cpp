@@ -1,6 +1,6 @@
 #include "cli/DatabaseLook.h"
 
-#include "cli/ExtractRun.h"
+#include "cli/ExitStatus.h"
 #include "core/LineEnds.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"

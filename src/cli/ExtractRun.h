@@ -8,9 +8,7 @@
 
 namespace kinloom::cli {
 
-enum ExitStatus { Success = 0, Failure = 1, UsageFailure = 2 };
-
-// The whole command-line run: parse, open the database, run the exports, close. givenBytes are
+// The whole command-line run: parse, check, open, run, close (ExtractSteps.h). givenBytes are
 // the arguments as the system gave them, where it gives bytes: an argument that Qt could not
 // read as it is (bytes that are not UTF-8) is refused. The catalogue gives the exports and the
 // schema step.
