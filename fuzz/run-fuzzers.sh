@@ -47,7 +47,8 @@ trap 'rm -rf "$work"' EXIT
 
 echo "Building the fuzz targets in $build"
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-         -DKINLOOM_BUILD_FUZZERS=ON -DKINLOOM_BUILD_TESTS=OFF &&
+         -DKINLOOM_BUILD_FUZZERS=ON -DKINLOOM_BUILD_TESTS=OFF \
+         -DKINLOOM_WERROR="${KINLOOM_WERROR:-OFF}" &&
        cmake --build "$build" -j "${FUZZ_JOBS:-2}" --target "${targets[@]}"; } \
      >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2

@@ -23,10 +23,12 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds one build folder: build_tree DIR [cmake options...]
+# Configures and builds one build folder: build_tree DIR [cmake options...]. With
+# KINLOOM_WERROR=ON in the environment (continuous integration sets it), a warning in our own
+# targets stops the build.
 build_tree() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DKINLOOM_WERROR="${KINLOOM_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
