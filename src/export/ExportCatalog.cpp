@@ -170,7 +170,7 @@ std::vector<ExportCommand> makeCatalog() {
 
 const Catalog& catalog() {
     static const std::vector<ExportCommand> commands = makeCatalog();
-    static const Catalog own{commands, schema::steps()};
+    static const Catalog own = checked(Catalog{services(), commands, schema::steps()});
     return own;
 }
 

@@ -15,8 +15,9 @@ namespace kinloom::exports {
 using ExportSource =
     std::variant<RelativesSource, SegmentsSource, IcwsSource, WalkedTreesSource, CopiedTreesSource>;
 
-// One export command: its menu item name ("FTDNASegments"), service word ("FTDNA"), kind word
-// ("Segments") and source. Its file is service + "_" + kind + ".csv".
+// One export command: its menu item name ("FTDNASegments": the service's item prefix and the kind
+// word), the word of its service in the catalogue ("FTDNA"), kind word ("Segments") and source. Its
+// file is service + "_" + kind + ".csv".
 struct ExportCommand {
     const char* itemName;
     const char* service;

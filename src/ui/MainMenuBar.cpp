@@ -13,11 +13,8 @@ MainMenuBar::MainMenuBar(const exports::Catalog& catalog, QWidget* parent)
     : QMenuBar(parent), catalog_(catalog) {
     setObjectName(QStringLiteral("MainMenuBar"));
     FileMenu();
-    andMeMenu();
-    FTDNAMenu();
-    GedMatchMenu();
-    MyHeritageMenu();
-    OtherMenu();
+    for (const exports::Service& service : catalog_.services)
+        addServiceMenu(service);
 }
 
 QList<QAction*> MainMenuBar::commandItems() const {
@@ -58,28 +55,12 @@ void MainMenuBar::FileMenu() {
     quit->setMenuRole(QAction::QuitRole);
 }
 
-void MainMenuBar::addServiceMenu(const char* name, const char* service) {
+void MainMenuBar::addServiceMenu(const exports::Service& service) {
     // A service's items are its exports, named and ordered as the export catalogue has them.
-    QMenu* menu = addNamedMenu(name, QString::fromLatin1(service));
+    QMenu* menu = addNamedMenu(service.menuName, QString::fromUtf8(service.menuTitle));
     for (const exports::ExportCommand& command : catalog_)
-        if (std::string_view(command.service) == service)
+        if (std::string_view(command.service) == service.word)
             addItem(menu, command.itemName, QString::fromLatin1(command.kind));
-}
-
-void MainMenuBar::andMeMenu() {
-    addServiceMenu("andMeMenu", "23andMe");
-}
-void MainMenuBar::FTDNAMenu() {
-    addServiceMenu("FTDNAMenu", "FTDNA");
-}
-void MainMenuBar::GedMatchMenu() {
-    addServiceMenu("GedMatchMenu", "GedMatch");
-}
-void MainMenuBar::MyHeritageMenu() {
-    addServiceMenu("MyHeritageMenu", "MyHeritage");
-}
-void MainMenuBar::OtherMenu() {
-    addServiceMenu("OtherMenu", "Other");
 }
 
 } // namespace kinloom

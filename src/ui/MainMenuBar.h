@@ -9,9 +9,10 @@ class QMenu;
 
 namespace kinloom {
 
-// The application's menu bar: the File menu and one menu per data source, whose items are the
-// catalogue's exports of that source. Every menu and item carries its name as its objectName; the
-// main window finds an item's handler by that name. Nothing in the bar changes after construction.
+// The application's menu bar: the File menu and then one menu per service of the catalogue, in its
+// order, whose items are the catalogue's exports of that service. Every menu and item carries its
+// name as its objectName; the main window finds an item's handler by that name. Nothing in the bar
+// changes after construction.
 class MainMenuBar : public QMenuBar {
     Q_OBJECT
 public:
@@ -23,15 +24,10 @@ public:
 private:
     // Each builder creates one menu, adds it to the bar, then adds the menu's items in order.
     void FileMenu();
-    void andMeMenu();
-    void FTDNAMenu();
-    void GedMatchMenu();
-    void MyHeritageMenu();
-    void OtherMenu();
+    void addServiceMenu(const exports::Service& service);
 
     QMenu* addNamedMenu(const char* name, const QString& text);
     QAction* addItem(QMenu* menu, const char* name, const QString& text);
-    void addServiceMenu(const char* name, const char* service);
 
     const exports::Catalog catalog_;
 };

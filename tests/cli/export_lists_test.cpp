@@ -1,6 +1,7 @@
-// The README and the manual pages list the exports and the tool's options by hand; these tests
-// hold them to the catalogue, which the programs' menus, names and help are made from, and to the
-// table of options, which the tool's parser and help are made from.
+// The README and the manual pages list the services, the exports and the tool's options by hand;
+// these tests hold them to the catalogue, which the programs' menus, names and help are made from,
+// and to the table of options, which the tool's parser and help are made from.
+#include "DocumentLists.h"
 #include "ScriptedUserInterface.h" // prints QStrings in failures
 #include "cli/OptionTable.h"
 #include "export/ExportCatalog.h"
@@ -18,70 +19,17 @@ QString sourceText(const char* relative) {
     return QString::fromUtf8(file.readAll());
 }
 
-// The catalogue grouped by kind word, kinds in order of first appearance: "Segments: 23andMe,
-// FTDNA, ...".
-QStringList servicesByKind() {
-    QStringList kinds;
-    std::map<QString, QStringList> services;
-    for (const exports::ExportCommand& command : exports::catalog()) {
-        const QString kind = QString::fromLatin1(command.kind);
-        if (!kinds.contains(kind)) kinds << kind;
-        services[kind] << QString::fromLatin1(command.service);
+// Each list of services and exports that the README, the manual pages, the package's description
+// and the sample maker's help write by hand is found and is the catalogue's: every service (its
+// name, its menu, how many there are) and every export, in menu order.
+TEST(ExportLists, EveryHandWrittenListOfServicesAndExportsIsTheCataloguesOwn) {
+    const std::vector<DocumentList> lists =
+        documentLists(exports::catalog(), QStringLiteral(KINLOOM_SOURCE_DIR));
+    for (const DocumentList& list : lists) {
+        SCOPED_TRACE(list.where.toStdString());
+        EXPECT_FALSE(list.listed.isEmpty()) << "not found";
+        EXPECT_EQ(list.listed, list.expected);
     }
-    QStringList grouped;
-    for (const QString& kind : kinds)
-        grouped << kind + QStringLiteral(": ") + services[kind].join(QStringLiteral(", "));
-    return grouped;
-}
-
-TEST(ExportLists, TheToolsManualPageNamesEveryExportInMenuOrder) {
-    const QString page = sourceText("packaging/man/kinloom-extract.1.in");
-    static const QRegularExpression list(QStringLiteral("in menu order:\\n(.*?)\\.\\n\\.SH"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = list.match(page);
-    ASSERT_TRUE(match.hasMatch());
-    const QStringList listed =
-        match.captured(1).split(QRegularExpression(QStringLiteral(",\\s*")), Qt::SkipEmptyParts);
-    QStringList stems;
-    for (const exports::ExportCommand& command : exports::catalog())
-        stems << command.stem();
-    EXPECT_EQ(listed, stems);
-}
-
-TEST(ExportLists, TheDesktopManualPageNamesEveryKindOfExport) {
-    const QString page = sourceText("packaging/man/kinloom-db-extract.1.in");
-    static const QRegularExpression list(QStringLiteral("one menu per service with its exports "
-                                                        "\\(([^)]*)\\)"));
-    const QRegularExpressionMatch match = list.match(page);
-    ASSERT_TRUE(match.hasMatch());
-    QStringList kinds;
-    for (const QString& group : servicesByKind())
-        kinds << group.section(QLatin1Char(':'), 0, 0);
-    EXPECT_EQ(match.captured(1).split(QStringLiteral(", ")), kinds);
-}
-
-// Each row of the README's table of files names services and a kind ("23andMe, FTDNA → ICWs")
-// and then exactly those services' files of that kind.
-TEST(ExportLists, TheReadmesTableOfFilesHasEveryExportOnce) {
-    const QString readme = sourceText("README.md");
-    static const QRegularExpression row(QStringLiteral("^\\| ([^|→]+) → (\\w+) \\| ([^|]+) \\|"),
-                                        QRegularExpression::MultilineOption);
-    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
-    QStringList grouped;
-    for (auto rows = row.globalMatch(readme); rows.hasNext();) {
-        const QRegularExpressionMatch match = rows.next();
-        const QStringList services = match.captured(1).split(QStringLiteral(", "));
-        const QString kind = match.captured(2);
-        SCOPED_TRACE(match.captured(0).toStdString());
-        QStringList files, named;
-        for (const QString& service : services)
-            files << service + QLatin1Char('_') + kind + QStringLiteral(".csv");
-        for (auto names = quoted.globalMatch(match.captured(3)); names.hasNext();)
-            named << names.next().captured(1);
-        EXPECT_EQ(named, files);
-        grouped << kind + QStringLiteral(": ") + services.join(QStringLiteral(", "));
-    }
-    EXPECT_EQ(grouped, servicesByKind());
 }
 
 // Each option as the documents head it: "-h, --help", "--db FILE".

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "ToolRun.h"
 #include "db/Schema.h"
+#include "export/Catalog.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -66,6 +67,41 @@ TEST(SampleDbGeneration, SameSettingsGiveTheSameFileAndAnotherSeedOtherRows) {
     QFile fa(a), fb(b);
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
     EXPECT_TRUE(fa.readAll() == fb.readAll()) << "the two files differ byte for byte";
+}
+
+// Every service of the program's catalogue has one part and every part a service; a service
+// without a part, a part of no service, or a service with two parts is named, and no database is
+// made.
+TEST(SampleDbGeneration, EachServiceOfTheCatalogueHasOnePartAndAMismatchWritesNothing) {
+    const std::span<const exports::Service> services = exports::catalog().services;
+    EXPECT_EQ(sampledb::partFaults(services, sampledb::serviceParts()), std::vector<std::string>{});
+
+    const std::vector<sampledb::ServicePart> own(sampledb::serviceParts().begin(),
+                                                 sampledb::serviceParts().end());
+    std::vector<exports::Service> withKindred(services.begin(), services.end());
+    withKindred.push_back({"Kindred", "KindredMenu", "Kindred", "Kindred", "Kindred"});
+    std::vector<sampledb::ServicePart> twice = own, stray = own;
+    twice.push_back(own.front());
+    stray.push_back({"Kindred", own.front().generate});
+    const struct {
+        std::span<const exports::Service> services;
+        std::span<const sampledb::ServicePart> parts;
+        const char* fault;
+    } cases[] = {
+        {withKindred, own, "the service Kindred has no part"},
+        {services, stray, "the part for Kindred has no service"},
+        {services, twice, "the service 23andMe has 2 parts"},
+        {services, std::span(own).subspan(1), "the service 23andMe has no part"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(sampledb::partFaults(c.services, c.parts), std::vector<std::string>{c.fault});
+        const sampledb::Contents contents{c.services, schema::steps(), c.parts};
+        EXPECT_THROW(sampledb::generate(dir.filePath("x.db").toStdString(), {}, contents),
+                     std::invalid_argument);
+        EXPECT_FALSE(QFile::exists(dir.filePath("x.db")));
+    }
 }
 
 TEST(SampleDbGeneration, RowCountsGrowWithTheScale) {

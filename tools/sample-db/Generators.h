@@ -32,8 +32,9 @@ void generate23andMe(Context& context);
 void generateFtdna(Context& context); // matches, segments, ICWs and the FTDNA trees
 void generateGedMatch(Context& context);
 void generateMyHeritage(Context& context); // matches, segments, ICWs, trees
-void generateAncestry(Context& context);
-void generateOtherSourceTrees(Context& context); // KLTree rows whose source is not FTDNA
+void generateAncestry(Context& context);   // the service "Other"
+// KLTree rows whose source is not FTDNA: rows of no service, written after every service's.
+void generateOtherSourceTrees(Context& context);
 
 // FTDNA trees for the given match kits (KLTree and KLIndividual).
 void generateFtdnaTrees(Context& context, const std::vector<std::string>& treeKits);

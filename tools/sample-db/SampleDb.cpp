@@ -4,7 +4,9 @@
 #include "SqliteWriter.h"
 #include "db/Schema.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace kinloom::sampledb {
@@ -24,9 +26,39 @@ fs::path withSuffix(fs::path path, const std::string& suffix) {
 }
 } // namespace
 
-TableCounts generate(const fs::path& file, const Settings& settings) {
+std::vector<std::string> partFaults(std::span<const exports::Service> services,
+                                    std::span<const ServicePart> parts) {
+    std::vector<std::string> faults;
+    for (const exports::Service& service : services) {
+        const auto count = std::count_if(parts.begin(), parts.end(), [&](const ServicePart& part) {
+            return std::string_view(part.service) == service.word;
+        });
+        if (count == 0)
+            faults.push_back(std::string("the service ") + service.word + " has no part");
+        else if (count > 1)
+            faults.push_back(std::string("the service ") + service.word + " has " +
+                             std::to_string(count) + " parts");
+    }
+    for (const ServicePart& part : parts)
+        if (std::none_of(services.begin(), services.end(), [&](const exports::Service& service) {
+                return std::string_view(part.service) == service.word;
+            }))
+            faults.push_back(std::string("the part for ") + part.service + " has no service");
+    return faults;
+}
+
+TableCounts generate(const fs::path& file, const Settings& settings, const Contents& contents) {
     if (settings.scale < 1) throw std::invalid_argument("The scale must be at least 1");
+    const std::vector<std::string> faults = partFaults(contents.services, contents.parts);
+    if (!faults.empty()) {
+        std::string message = "The generator's parts do not match the services:";
+        for (const std::string& fault : faults)
+            message += " " + fault + ";";
+        message.pop_back();
+        throw std::invalid_argument(message);
+    }
     if (fs::exists(file)) throw std::runtime_error(shown(file) + " already exists");
+    const std::vector<schema::Table> tables = schema::tablesOf(contents.schema);
     Database db(file);
     db.exec("PRAGMA page_size = 4096");
     // Nothing to recover while the file is being built: a failed run is thrown away whole.
@@ -34,19 +66,17 @@ TableCounts generate(const fs::path& file, const Settings& settings) {
     db.exec("PRAGMA synchronous = OFF");
     db.exec("PRAGMA cache_size = -65536");
     db.exec("BEGIN");
-    for (const schema::Table& table : schema::tables())
+    for (const schema::Table& table : tables)
         db.exec(schema::createStatement(table));
 
     Context context{db, settings.scale, settings.seed};
-    generate23andMe(context);
-    generateFtdna(context);
-    generateGedMatch(context);
-    generateMyHeritage(context);
-    generateAncestry(context);
+    for (const exports::Service& service : contents.services)
+        for (const ServicePart& part : contents.parts)
+            if (std::string_view(part.service) == service.word) part.generate(context);
     generateOtherSourceTrees(context);
 
     // Built after the rows are in: one sort instead of millions of index updates.
-    for (const schema::Step& step : schema::steps())
+    for (const schema::Step& step : contents.schema)
         if (step.kind == schema::Step::Kind::CreateIndex)
             db.exec(std::string("create index if not exists ") + step.a + " on " + step.b);
     db.exec("COMMIT");
@@ -54,7 +84,7 @@ TableCounts generate(const fs::path& file, const Settings& settings) {
     db.exec("PRAGMA journal_mode = DELETE");
 
     TableCounts counts;
-    for (const schema::Table& table : schema::tables())
+    for (const schema::Table& table : tables)
         counts.emplace_back(table.name, db.count(table.name));
     return counts;
 }
