@@ -59,7 +59,7 @@ JobsEnd runInTurn(App& app, const Invocation& run, ProgressDisplay& display) {
             hooks.stopRequested = [] { return StopSignals::received() != 0; };
             hooks.progress = display.begin(place, *command);
             exports::ExportContext context =
-                exports::contextOf(app.exportPlace(), std::move(hooks), layoutOf(run));
+                exports::contextOf(app.database().exportPlace(), std::move(hooks), layoutOf(run));
             exports::runExport(context, *command);
         };
         const App::Ending ending = app.runGuarded(runOne);
@@ -158,12 +158,13 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     if (!opened) {
         madeFolder.takeBack();
         if (!ui.messageShown())
-            printTo(stderr,
-                    QStringLiteral("kinloom-extract: ") + shownDatabase + QStringLiteral(": ") +
-                        (app.openFailure().isEmpty() ? QStringLiteral("Unable to open database")
-                                                     : app.openFailure()) +
-                        QLatin1Char('\n'));
-        app.mainWindowClosing();
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
+                                QStringLiteral(": ") +
+                                (app.database().openFailure().isEmpty()
+                                     ? QStringLiteral("Unable to open database")
+                                     : app.database().openFailure()) +
+                                QLatin1Char('\n'));
+        app.database().closeWithUpkeep();
         return Failure;
     }
 
@@ -171,7 +172,8 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     // would go unseen.
     if (app.db().isReadOnly())
         printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
-                            QStringLiteral(": note: ") + app.readOnlyReport() + QLatin1Char('\n'));
+                            QStringLiteral(": note: ") + app.database().readOnlyReport() +
+                            QLatin1Char('\n'));
 
     // From here on the status log is the program's output, and what the run prints passes the
     // progress display.
@@ -188,7 +190,7 @@ int runExtract(const QStringList& arguments, const std::vector<QByteArray>& give
     const auto close = [&] {
         display.finish(); // what follows prints straight out
         stopSignals.watch(nullptr);
-        noteUpkeep(app.closeNotingUpkeep());
+        noteUpkeep(app.database().closeWithQuietUpkeep());
         if (upkeepFailure)
             printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
                                 QStringLiteral(": note: the database's statistics were not "
