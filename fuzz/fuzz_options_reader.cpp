@@ -1,14 +1,13 @@
-// Feeds arbitrary bytes to App::LoadOptions as the options file and checks that a readable file,
+// Feeds arbitrary bytes to LoadOptions as the options file and checks that a readable file,
 // whatever it holds, is taken without a message or a crash: the first three lines, without their
 // line endings, become the three fields, and a field whose line is missing keeps its value.
 //
 // The process gets a home folder of its own (set once, before Qt looks at it), so the options
 // file is written under a temporary Documents folder, never the real one.
 #include "FuzzCheck.h"
-#include "app/App.h"
+#include "app/OptionsAndFolders.h"
 #include "app/UserOptions.h"
 #include "core/Errors.h"
-#include "core/StatusLog.h"
 #include "core/UserInterface.h"
 
 #include <QByteArray>
@@ -58,8 +57,7 @@ public:
 
 struct Harness {
     RecordingUserInterface ui;
-    StatusLog log;
-    App app{ui, log};
+    OptionsAndFolders options{ui, desktopWorkplace()};
     QString optionsFile;
 };
 
@@ -137,8 +135,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
 
     harness = new Harness;
-    harness->app.InitializeApp();
-    harness->optionsFile = harness->app.optionsFilePath(); // also creates the application folder
+    harness->options.makeRecord(); // as the start-up sequence does; makes the application folder
+    harness->optionsFile = harness->options.GetDefaultFolder() + QDir::separator() +
+                           QLatin1String(OptionsAndFolders::OptionsFileName);
     FUZZ_CHECK(harness->ui.messages.isEmpty());
     return 0;
 }
@@ -153,20 +152,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     // The record holds known values before the input is read: a line the input lacks keeps its.
-    App& app = harness->app;
+    OptionsAndFolders& options = harness->options;
     const QString kept[] = {QStringLiteral("kept database"), QStringLiteral("/kept/folder.db"),
                             QStringLiteral("/kept/output")};
     writeOptionsFile(
         (kept[0] + QLatin1Char('\n') + kept[1] + QLatin1Char('\n') + kept[2] + QLatin1Char('\n'))
             .toUtf8());
-    app.LoadOptions();
-    FUZZ_CHECK(app.options().CurrentDatabase == kept[0] && app.options().OutputFolder == kept[2]);
+    options.LoadOptions();
+    FUZZ_CHECK(options.record().CurrentDatabase == kept[0] &&
+               options.record().OutputFolder == kept[2]);
     writeOptionsFile(bytes);
     harness->ui.messages.clear();
 
     bool quit = false;
     try {
-        app.LoadOptions();
+        options.LoadOptions();
     } catch (const ApplicationQuit&) {
         quit = true;
     }
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A line longer than any path makes the file a damaged one: told once, and the program ends.
     bool tooLong = false;
     for (qsizetype i = 0; i < 3 && i < lines.size(); ++i)
-        tooLong = tooLong || lines[i].size() > App::LongestOptionsLine;
+        tooLong = tooLong || lines[i].size() > OptionsAndFolders::LongestOptionsLine;
     if (tooLong) {
         FUZZ_CHECK(quit);
         FUZZ_CHECK(harness->ui.messages.size() == 1);
@@ -187,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(harness->ui.messages.isEmpty());
     const qsizetype compared =
         reading.endsInsideCharacter ? reading.text.count(QLatin1Char('\n')) : 3;
-    const QString* const fields[] = {&app.options().CurrentDatabase, &app.options().dbFolder,
-                                     &app.options().OutputFolder};
+    const QString* const fields[] = {&options.record().CurrentDatabase, &options.record().dbFolder,
+                                     &options.record().OutputFolder};
     for (int i = 0; i < 3 && i < compared; ++i)
         FUZZ_CHECK(*fields[i] == (i < lines.size() ? lines[i] : kept[i]));
     return 0;

@@ -1,6 +1,6 @@
 #include "app/App.h"
+#include "app/YesNoQuit.h"
 #include "core/Errors.h"
-#include "db/CloseUpkeep.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -23,12 +23,7 @@ const QString kUnhandledText = QStringLiteral(
 
 App::App(UserInterface& ui, StatusLog& log, std::unique_ptr<Workplace> workplace,
          std::span<const schema::Step> schema)
-    : ui_(ui), log_(log), workplace_(std::move(workplace)), schema_(schema) {
-    // Without an options file there is nothing to settle at start-up, so such a workplace gives
-    // the record from the start and no operation ever meets a missing one.
-    options_ = workplace_->startingOptions();
-    // A program that names its database hands it in with the record.
-    if (options_ && !options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
+    : ui_(ui), log_(log), options_(ui, std::move(workplace)), database_(ui, log, options_, schema) {
     liveInstances().push_back(this);
 }
 
@@ -43,30 +38,6 @@ App& App::instance() {
     return *instances.back();
 }
 
-const UserOptions& App::options() const {
-    if (!options_) throw std::logic_error("The options are not loaded yet");
-    return *options_;
-}
-
-UserOptions& App::record() {
-    if (!options_) throw std::logic_error("The options are not loaded yet");
-    return *options_;
-}
-
-bool App::exists() {
-    return !liveInstances().empty();
-}
-
-const QString& App::Comma() {
-    static const QString text = QStringLiteral(",");
-    return text;
-}
-
-const QString& App::CR() {
-    static const QString text = QStringLiteral("\r");
-    return text;
-}
-
 const QString& App::LF() {
     static const QString text = QStringLiteral("\n");
     return text;
@@ -74,95 +45,79 @@ const QString& App::LF() {
 
 void App::InitializeApp() {
     // Quitting when the last window closes belongs to the desktop front end.
-    auto options = std::make_unique<UserOptions>();
-    // The desktop record starts out naming the application folder.
-    if (keepsOptionsFile()) options->dbFolder = GetDefaultFolder();
-    options_ = std::move(options);
-    dbType_ = FileType{QStringLiteral("database/db"), QStringLiteral("db"), QStringLiteral("db"),
-                       QStringLiteral("db")};
-    csvType_ = FileType{QStringLiteral("comma separated values/csv"), QStringLiteral("csv"),
-                        QStringLiteral("csv"), QStringLiteral("csv")};
+    options_.makeRecord();
 }
 
 void App::Event_Open() {
     InitializeApp();
-    GetDefaultFolder();
-    CreateOptionsFile();
-    LoadOptions();
-    GetDBFileLocation();
+    options_.GetDefaultFolder();
+    options_.CreateOptionsFile();
+    options_.LoadOptions();
+    options_.GetDBFileLocation();
     openAtStartup();
+}
+
+void App::openAtStartup() {
+    while (!database_.OpenDatabase()) {
+        database_.logOpenFailure();
+        if (YesNoQuit(QStringLiteral("Database Open Issue"),
+                      QStringLiteral("Unable to open database.  Do you want to try again?"),
+                      QStringLiteral(
+                          "The 64-bit Mac requires the database to be located in the Documents "
+                          "folder."),
+                      QStringLiteral("Yes"), QStringLiteral("Quit"), QString())) {
+            // The same file is tried again; only the remembered name is forgotten.
+            options_.forgetDatabaseName();
+            if (database_.OpenDatabase()) break;
+            database_.logOpenFailure();
+        } else {
+            options_.DeleteOptionsFile();
+            quit();
+        }
+    }
+    // The menus come with the first successful open, whichever attempt it was.
+    ui_.installMenuBar();
 }
 
 bool App::YesNoQuit(const QString& title, const QString& message, const QString& explanation,
                     const QString& actionCaption, const QString& alternateCaption,
                     const QString& cancelCaption) {
-    ui_.setCursor(Cursor::PointingHand);
-    const Answer answer = ui_.ask(
-        Question{title, message, explanation, actionCaption, alternateCaption, cancelCaption});
-    if (answer == Answer::Action) return true;
-    // Only a shown cancel button quits; without one, "cancel" is the dialog being dismissed.
-    if (answer == Answer::Cancel && !cancelCaption.isEmpty()) quit();
-    return false;
+    return askYesNoQuit(
+        ui_, Question{title, message, explanation, actionCaption, alternateCaption, cancelCaption});
+}
+
+void App::quit() {
+    throw ApplicationQuit{};
 }
 
 bool App::Event_UnhandledException(const QString& message) {
-    quitRequested_ = true;
     showMessage(ui_, kUnhandledText + LF() + LF() + message);
     // The handler of last resort must not fail itself: a file that cannot be deleted (or a folder
     // that cannot be found) only means the next start keeps the old options.
     try {
-        DeleteOptionsFile();
+        options_.DeleteOptionsFile();
     } catch (...) {
     }
     return false;
 }
 
-void App::quit() {
-    quitRequested_ = true;
-    throw ApplicationQuit{};
-}
-
-void App::mainWindowClosing() {
-    if (closed_) return;
-    closed_ = true;
-    // A database that can only be read keeps no statistics either.
-    if (connected_ && !db_.isReadOnly())
-        for (const std::string_view statement : CloseUpkeepStatements)
-            dbExecute(
-                QString::fromLatin1(statement.data(), static_cast<qsizetype>(statement.size())));
-    closing_ = true;
-}
-
-std::optional<QString> App::closeNotingUpkeep() {
-    if (closed_) return std::nullopt;
-    closed_ = true;
-    std::optional<std::string> failure;
-    if (connected_) failure = runCloseUpkeep(db_);
-    closing_ = true;
-    if (!failure) return std::nullopt;
-    return QString::fromStdString(*failure);
-}
-
 App::Ending App::runGuarded(const std::function<void()>& operation) {
+    QString failure;
     try {
         operation();
         return Ending::Finished;
     } catch (const ApplicationQuit&) {
         return Ending::Quit;
     } catch (const std::exception& error) {
-        return guardedFailure(QString::fromUtf8(error.what()));
+        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        return guardedFailure(QStringLiteral("Unknown error"));
+        failure = QStringLiteral("Unknown error");
     }
-}
-
-App::Ending App::guardedFailure(const QString& message) {
     // The handler itself shows a message and touches the options file; an ApplicationQuit raised
     // in there (a folder that vanished) still ends the run the same way.
     try {
-        Event_UnhandledException(message);
+        Event_UnhandledException(failure);
     } catch (...) {
-        quitRequested_ = true;
     }
     return Ending::Failed;
 }

@@ -1,5 +1,6 @@
-#include "app/App.h"
 #include "app/AppFolder.h"
+#include "app/OptionsAndFolders.h"
+#include "app/SharedFunctions.h"
 #include "core/Errors.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ QString appFolderPath() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty()) throw FileError("The platform names no Documents folder");
     return QDir::toNativeSeparators(documents + QLatin1Char('/') +
-                                    QLatin1String(App::AppFolderName));
+                                    QLatin1String(OptionsAndFolders::AppFolderName));
 }
 
 QString ensureAppFolder(UserInterface& ui) {
@@ -49,85 +50,21 @@ bool folderExists(const QString& nativePath) {
 
 } // namespace detail
 
-QString App::GetDefaultFolder() {
+QString OptionsAndFolders::GetDefaultFolder() {
     try {
         return workplace_->applicationFolder(ui_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("GetDefaultFolder error"));
-        quit();
+        throw ApplicationQuit{};
     }
 }
 
-QString App::GetOutputtFolder() {
-    try {
-        return workplace_->outputFolder(options_ ? options_->OutputFolder : QString(), ui_);
-    } catch (const ApplicationQuit&) {
-        quit();
-    }
-}
-
-void App::GetDBFileLocation() {
-    if (!options_->CurrentDatabase.isEmpty()) dbFile_ = options_->dbFolder;
-    while (!dbFile_ || !detail::itemExists(*dbFile_))
-        dbFile_ = AskUser(FirstQuestion::Ask);
-    const QFileInfo info(QDir::fromNativeSeparators(*dbFile_));
-    options_->CurrentDatabase = info.fileName();
-    options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
-    SaveOptions();
-}
-
-QString App::AskUser(FirstQuestion first) {
-    if (first == FirstQuestion::Ask &&
-        !YesNoQuit(QStringLiteral("Kinloom Database"),
-                   QStringLiteral("Select Open to select an existing database or Quit to exit."),
-                   QString(), QStringLiteral("Open"), QStringLiteral("Quit"), QString()))
-        quit();
-
-    const auto chosen = ui_.chooseFile(OpenFileRequest{
-        QStringLiteral("Open Kinloom Database"), databaseChooserFolder(), QString(), dbType_});
-    if (!chosen) throw NoFileChosen();
-    if (!detail::itemExists(*chosen)) {
-        showMessage(ui_, QStringLiteral("No file.  Shutting down."));
-        quit();
-    }
-    const QFileInfo info(QDir::fromNativeSeparators(*chosen));
-    options_->CurrentDatabase = info.fileName();
-    options_->dbFolder = QDir::toNativeSeparators(info.absoluteFilePath());
-    SaveOptions();
-    return options_->dbFolder;
-}
-
-QString App::databaseChooserFolder() const {
-    // Where the remembered database lies: its path without its name. The name is removed where
-    // it first occurs, in any letter case.
-    const QString& name = options_->CurrentDatabase;
-    if (!name.isEmpty()) {
-        QString start = options_->dbFolder;
-        const qsizetype at = start.indexOf(name, 0, Qt::CaseInsensitive);
-        if (at >= 0) start.remove(at, name.size());
-        if (!start.isEmpty() && detail::folderExists(start))
-            return QDir::toNativeSeparators(QDir::cleanPath(start));
-    }
-    // Open Database forgets the name before it asks: the folder of the database in use then.
-    if (dbFile_ && !dbFile_->isEmpty()) {
-        const QString folder = QFileInfo(QDir::fromNativeSeparators(*dbFile_)).absolutePath();
-        if (detail::folderExists(folder)) return QDir::toNativeSeparators(folder);
-    }
-    // Nothing remembered (a first start): the Documents folder, where the window's notes tell
-    // the user to keep the database.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QString() : QDir::toNativeSeparators(documents);
+QString OptionsAndFolders::GetOutputtFolder() {
+    // The workplace tells the user itself when the program must end.
+    return workplace_->outputFolder(record_ ? record_->OutputFolder : QString(), ui_);
 }
 
 namespace FileMethods {
-
-std::optional<QString> GetFile(const OpenFileRequest& dialog) {
-    return App::instance().ui().chooseFile(dialog);
-}
-
-void applyCreatedPermissions(const QString& path, CreatedKind kind) {
-    applyCreatedPermissions(path, kind, App::instance().ui());
-}
 
 void applyCreatedPermissions(const QString& path, CreatedKind kind, UserInterface& ui) {
     if (!QFile::setPermissions(QDir::fromNativeSeparators(path), createdRights(kind)))

@@ -1,32 +1,21 @@
-#include "app/App.h"
 #include "app/AppFolder.h"
+#include "app/OptionsAndFolders.h"
 #include "app/OptionsFile.h"
-#include "app/Workplace.h"
+#include "core/Errors.h"
 
 #include <QDir>
 
 namespace kinloom {
 
-QString App::optionsFilePath() {
+QString OptionsAndFolders::optionsFilePath() {
     return GetDefaultFolder() + QDir::separator() + QLatin1String(OptionsFileName);
 }
 
-bool App::keepsOptionsFile() const {
+bool OptionsAndFolders::keepsOptionsFile() const {
     return workplace_->optionsKept() == OptionsKept::InFile;
 }
 
-void App::forgetDatabase() {
-    UserOptions& changed = record();
-    changed.CurrentDatabase.clear();
-    changed.dbFolder.clear();
-}
-
-void App::useOutputFolder(const QString& nativePath) {
-    record().OutputFolder = nativePath;
-    SaveOptions();
-}
-
-void App::CreateOptionsFile() {
+void OptionsAndFolders::CreateOptionsFile() {
     if (!keepsOptionsFile()) return;
     try {
         const QString folder = GetDefaultFolder();
@@ -41,26 +30,26 @@ void App::CreateOptionsFile() {
     }
 }
 
-void App::LoadOptions() {
+void OptionsAndFolders::LoadOptions() {
     if (!keepsOptionsFile()) return;
     try {
-        readOptionsFile(optionsFilePath(), *options_);
+        readOptionsFile(optionsFilePath(), changeableRecord());
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("Error loading KinloomOptions file"));
-        quit();
+        throw ApplicationQuit{};
     }
 }
 
-void App::SaveOptions() {
+void OptionsAndFolders::SaveOptions() {
     if (!keepsOptionsFile()) return;
     try {
-        writeOptionsFile(optionsFilePath(), *options_, ui_);
+        writeOptionsFile(optionsFilePath(), record(), ui_);
     } catch (const std::exception&) {
         showMessage(ui_, QStringLiteral("Save Options failed"));
     }
 }
 
-void App::DeleteOptionsFile() {
+void OptionsAndFolders::DeleteOptionsFile() {
     if (!keepsOptionsFile()) return;
     removeOptionsFile(optionsFilePath());
 }

@@ -1,9 +1,11 @@
 #include "app/OptionsFile.h"
 
-#include "app/App.h"
 #include "app/AppFolder.h"
+#include "app/OptionsAndFolders.h"
+#include "app/SharedFunctions.h"
 #include "app/UserOptions.h"
 #include "core/Errors.h"
+#include "core/LineEnds.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,13 +36,13 @@ void readOptionsFile(const QString& path, UserOptions& options) {
     QString* const fields[] = {&options.CurrentDatabase, &options.dbFolder, &options.OutputFolder};
     for (QString* field : fields) {
         if (in.atEnd()) break;
-        QString text = in.readLine(App::LongestOptionsLine + 1);
+        QString text = in.readLine(OptionsAndFolders::LongestOptionsLine + 1);
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
             failOptionsFile("Cannot read", path,
                             file.error() != QFileDevice::NoError
                                 ? file.errorString()
                                 : QStringLiteral("its text is damaged"));
-        if (text.size() > App::LongestOptionsLine)
+        if (text.size() > OptionsAndFolders::LongestOptionsLine)
             failOptionsFile("Cannot read", path, QStringLiteral("a line is longer than any path"));
         *field = std::move(text);
     }

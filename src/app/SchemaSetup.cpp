@@ -1,10 +1,10 @@
-#include "app/App.h"
+#include "app/DatabaseSession.h"
 #include "db/DatabaseError.h"
 #include "db/Schema.h"
 
 namespace kinloom {
 
-bool App::CreateDatabaseTables() {
+bool DatabaseSession::CreateDatabaseTables() {
     using Kind = schema::Step::Kind;
     // No transaction: every step that ran stays in effect when a later one fails.
     for (const schema::Step& step : schema_) {
@@ -36,7 +36,7 @@ bool App::CreateDatabaseTables() {
     return true;
 }
 
-bool App::checkDatabaseTables() {
+bool DatabaseSession::checkDatabaseTables() {
     try {
         schema::applySettings(db_);
     } catch (const DatabaseError& error) {
@@ -46,7 +46,7 @@ bool App::checkDatabaseTables() {
     return true;
 }
 
-QStringList App::missingSchema() {
+QStringList DatabaseSession::missingSchema() {
     using Kind = schema::Step::Kind;
     QStringList missing;
     for (const schema::Step& step : schema_) {
@@ -72,7 +72,7 @@ QStringList App::missingSchema() {
     return missing;
 }
 
-QString App::readOnlyReport() {
+QString DatabaseSession::readOnlyReport() {
     const QStringList missing = missingSchema();
     return missing.isEmpty()
                ? QStringLiteral("Read-only database: opened for reading only, nothing added")

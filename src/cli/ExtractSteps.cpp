@@ -143,12 +143,13 @@ std::optional<int> ExtractSession::open(MadeFolder& madeFolder) {
     if (!opened) {
         madeFolder.takeBack();
         if (!ui_.messageShown())
-            printTo(stderr,
-                    QStringLiteral("kinloom-extract: ") + shownDatabase + QStringLiteral(": ") +
-                        (app_.openFailure().isEmpty() ? QStringLiteral("Unable to open database")
-                                                      : app_.openFailure()) +
-                        QLatin1Char('\n'));
-        app_.mainWindowClosing();
+            printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
+                                QStringLiteral(": ") +
+                                (app_.database().openFailure().isEmpty()
+                                     ? QStringLiteral("Unable to open database")
+                                     : app_.database().openFailure()) +
+                                QLatin1Char('\n'));
+        app_.database().closeWithUpkeep();
         return Failure;
     }
 
@@ -156,7 +157,8 @@ std::optional<int> ExtractSession::open(MadeFolder& madeFolder) {
     // would go unseen.
     if (app_.db().isReadOnly())
         printTo(stderr, QStringLiteral("kinloom-extract: ") + shownDatabase +
-                            QStringLiteral(": note: ") + app_.readOnlyReport() + QLatin1Char('\n'));
+                            QStringLiteral(": note: ") + app_.database().readOnlyReport() +
+                            QLatin1Char('\n'));
 
     // From here on the status log is the program's output, and what the run prints passes the
     // progress display.
@@ -210,7 +212,7 @@ JobsEnd ExtractSession::runInTurn() {
             hooks.stopRequested = [] { return StopSignals::received() != 0; };
             hooks.progress = display_.begin(place, *command);
             exports::ExportContext context =
-                exports::contextOf(app_.exportPlace(), std::move(hooks), layoutOf(run_));
+                exports::contextOf(app_.database().exportPlace(), std::move(hooks), layoutOf(run_));
             exports::runExport(context, *command);
         };
         const App::Ending ending = app_.runGuarded(runOne);
@@ -229,7 +231,7 @@ void ExtractSession::noteUpkeep(std::optional<QString> failure) {
 int ExtractSession::close(JobsEnd ended) {
     display_.finish(); // what follows prints straight out
     stopSignals_.watch(nullptr);
-    noteUpkeep(app_.closeNotingUpkeep());
+    noteUpkeep(app_.database().closeWithQuietUpkeep());
     if (upkeepFailure_)
         printTo(stderr, QStringLiteral("kinloom-extract: ") + destination_.shownDatabase +
                             QStringLiteral(": note: the database's statistics were not "

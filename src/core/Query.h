@@ -18,10 +18,10 @@ struct QueryAnswer {
     bool failed = false;        // the query could not run, or no database was connected
 };
 
-// The one way the program runs a query (App::GetData, and every export). Without a connection
-// there is no answer at all, which is not the same as an empty table. A database error is shown
-// through ui as the query operation's error, unless quiet answers true (a query cut short
-// because the run is being stopped is no fault to report).
+// The one way the program runs a query (every export, on the connection it is lent). Without a
+// connection there is no answer at all, which is not the same as an empty table. A database error
+// is shown through ui as the query operation's error (App.GetData's), unless quiet answers true (a
+// query cut short because the run is being stopped is no fault to report).
 QueryAnswer runQuery(Connection* database, const QString& sql, UserInterface& ui,
                      const std::function<bool()>& quiet = {});
 

@@ -83,11 +83,6 @@ std::size_t PageCacheMemory::peakSlotsInUse() const {
     return peak_;
 }
 
-void PageCacheMemory::resetPeak() {
-    const std::lock_guard lock(mutex_);
-    peak_ = inUse_;
-}
-
 #if KINLOOM_PAGE_CACHE_BLOCK
 namespace {
 

@@ -26,9 +26,8 @@ public:
 
     bool owns(const void* p) const { return p >= begin_ && p < end_; }
     std::size_t slotsInUse() const;
-    // The most slots in use at once since the last reset.
+    // The most slots in use at once since the block was made.
     std::size_t peakSlotsInUse() const;
-    void resetPeak();
 
 private:
     bool servesSize(int bytes) const;

@@ -73,7 +73,8 @@ QString Main::initialNotes() {
 }
 
 Main::Main(App& app, const exports::Catalog& catalog, QWidget* parent)
-    : QMainWindow(parent), app_(app), catalog_(catalog) {
+    : QMainWindow(parent), app_(app), options_(app.options()), database_(app.database()),
+      catalog_(catalog) {
     setObjectName(QStringLiteral("Main"));
     layOut();
     AddMenuHandlers();
@@ -232,7 +233,7 @@ QStringList Main::handlerNames() const {
 class Main::CommandScope {
 public:
     explicit CommandScope(Main& window)
-        : window_(window), connection_(window.app_.db().handle()),
+        : window_(window), connection_(window.database_.db().handle()),
           painter_(
               connection_, [&window] { window.keepPainting(); },
               [&window] { return window.exporting_ && window.exportStop_; }) {
@@ -241,7 +242,7 @@ public:
         window_.notes_->hold();
     }
     ~CommandScope() {
-        if (window_.app_.db().handle() != connection_) painter_.forgetConnection();
+        if (window_.database_.db().handle() != connection_) painter_.forgetConnection();
         QCoreApplication::processEvents();
         window_.notes_->release();
         window_.running_ = false;
@@ -310,7 +311,7 @@ void Main::prepareForDialog() {
 void Main::endApplication(int exitCode) {
     if (ending_) return;
     ending_ = true;
-    if (app_.runGuarded([this] { app_.mainWindowClosing(); }) != App::Ending::Finished)
+    if (app_.runGuarded([this] { database_.closeWithUpkeep(); }) != App::Ending::Finished)
         exitCode = 1;
     emit quitRequested(exitCode);
 }

@@ -19,7 +19,9 @@ namespace kinloom {
 class Connection;
 
 class App;
+class DatabaseSession;
 class MainMenuBar;
+class OptionsAndFolders;
 
 // The only window of the program: title line, the status log Notes and the footer labels, with
 // the menu bar whose commands it handles. The controls keep their laid-out positions whatever
@@ -73,7 +75,8 @@ public:
     // input made before the dialog existed is discarded instead of reaching the dialog.
     void prepareForDialog();
 
-    // Ends the application once: the close-time work of App, then quitRequested(exitCode).
+    // Ends the application once: the database session's close with upkeep, then
+    // quitRequested(exitCode).
     void endApplication(int exitCode);
     // Stops the export under way, if one is: its stop hook answers true from now on, and a
     // statement it runs ends at once; it drops its unfinished file and the log says it was not
@@ -118,6 +121,9 @@ private:
     class CommandScope;
 
     App& app_;
+    // What the application lends the window: the options and folders, and the database session.
+    OptionsAndFolders& options_;
+    DatabaseSession& database_;
     const exports::Catalog catalog_;
     int logSubscription_ = 0;
     bool ending_ = false;

@@ -29,19 +29,19 @@ bool Main::openDatabaseCommand() {
     // next start asks.
     bool unsaved = false;
     const auto saveWithoutDatabase = [&] {
-        if (unsaved) app_.SaveOptions();
+        if (unsaved) options_.SaveOptions();
         unsaved = false;
     };
     try {
-        app_.closeDatabase();
-        app_.forgetDatabase();
+        database_.closeDatabase();
+        options_.forgetDatabase();
         unsaved = true;
-        app_.chooseDatabase();
+        options_.chooseDatabase();
         unsaved = false;
         // The old database's name must not stay in the title once it is closed.
-        if (!app_.OpenDatabase()) {
+        if (!database_.OpenDatabase()) {
             showNoDatabase();
-            app_.logOpenFailure();
+            database_.logOpenFailure();
         }
         return true;
     } catch (const ApplicationQuit&) {
@@ -64,12 +64,12 @@ void Main::showNoDatabase() {
 
 bool Main::outputLocationCommand() {
     try {
-        const FolderRequest request{QStringLiteral("Output Directory"), app_.options().OutputFolder,
-                                    QString(), app_.csvType()};
+        const FolderRequest request{QStringLiteral("Output Directory"),
+                                    options_.record().OutputFolder, QString(), options_.csvType()};
         const std::optional<QString> chosen = app_.ui().chooseFolder(request);
         if (chosen && QFileInfo::exists(*chosen)) {
-            app_.useOutputFolder(*chosen);
-            app_.log().append(QStringLiteral("Output to: ") + app_.GetOutputtFolder() +
+            options_.useOutputFolder(*chosen);
+            app_.log().append(QStringLiteral("Output to: ") + options_.GetOutputtFolder() +
                               nativeEol());
         } else {
             Utilities::ShowMsg(kNoFolder);
@@ -93,7 +93,7 @@ bool Main::quitCommand() {
 bool Main::exportCommand(const exports::ExportCommand& command) {
     // The export's own report ("No ... found") cannot tell a missing database from a service
     // without data; this line tells the user which it is.
-    if (!app_.isConnected() || app_.isClosing())
+    if (!database_.isConnected() || database_.isClosing())
         app_.log().append(kNoDatabaseForExport + nativeEol());
     struct Exporting {
         Main& window;
@@ -105,7 +105,7 @@ bool Main::exportCommand(const exports::ExportCommand& command) {
     } exporting(*this);
     exports::ExportHooks hooks;
     hooks.stopRequested = [this] { return exportStop_; };
-    exports::ExportContext context = exports::contextOf(app_.exportPlace(), std::move(hooks));
+    exports::ExportContext context = exports::contextOf(database_.exportPlace(), std::move(hooks));
     // Where the file goes, what killed runs of any export left is cleared first.
     context.outputFolder = [folder = std::move(context.outputFolder), this] {
         const QString answer = folder();

@@ -36,9 +36,13 @@ struct AppHarness {
         app = std::make_unique<App>(ui, log, std::move(workplace));
     }
 
+    OptionsAndFolders& options() { return app->options(); }
+    DatabaseSession& database() { return app->database(); }
+
     // The folder and record of a started application, without the start-up dialogs.
     App& initialized() {
         app->InitializeApp();
+        started = true;
         return *app;
     }
 
@@ -50,15 +54,15 @@ struct AppHarness {
     // The file the next OpenDatabase connects to, chosen in the open-file dialog as the Open
     // Database command has it chosen (the options record then names it, and is saved).
     void choose(const QString& path) {
-        if (!app->hasOptions()) app->InitializeApp();
+        if (!started) initialized();
         ui.queueFile(path);
-        app->chooseDatabase();
+        options().chooseDatabase();
     }
 
     // Connects the application to the file: chosen, then OpenDatabase.
     bool open(const QString& path) {
         choose(path);
-        return app->OpenDatabase();
+        return database().OpenDatabase();
     }
 
     TempHome home; // first: everything below lives in it
@@ -66,6 +70,7 @@ struct AppHarness {
     StatusLog log;
     QString logText;
     std::unique_ptr<App> app;
+    bool started = false; // initialized() ran
 };
 
 inline QByteArray readBytes(const QString& path) {

@@ -16,33 +16,32 @@ TEST(Folders, DocumentsBeingAFileEndsTheStartWithTheFolderMessage) {
     writeBytes(h.home.documents(), "not a folder");
     EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
-    EXPECT_TRUE(h.app->quitRequested());
 }
 
 TEST(Folders, DefaultFolderIsCreatedWithItsParentsAndAnsweredAsANativePath) {
     AppHarness h;
     ASSERT_FALSE(QFileInfo::exists(h.home.documents()));
-    EXPECT_EQ(h.app->GetDefaultFolder(), native(h.home.appFolder()));
+    EXPECT_EQ(h.options().GetDefaultFolder(), native(h.home.appFolder()));
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
-    EXPECT_EQ(h.app->GetDefaultFolder(), native(h.home.appFolder()));
+    EXPECT_EQ(h.options().GetDefaultFolder(), native(h.home.appFolder()));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
 TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
     AppHarness h;
-    App& app = h.initialized();
+    OptionsAndFolders& options = h.initialized().options();
     const QString chosen = h.home.makeFolder(QStringLiteral("CSV Ausgabe ø"));
-    app.useOutputFolder(native(chosen));
-    EXPECT_EQ(app.GetOutputtFolder(), native(chosen));
+    options.useOutputFolder(native(chosen));
+    EXPECT_EQ(options.GetOutputtFolder(), native(chosen));
 
     QDir(chosen).removeRecursively();
-    EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
-    EXPECT_EQ(app.options().OutputFolder, native(chosen)); // the stored text stays
+    EXPECT_EQ(options.GetOutputtFolder(), native(h.home.appFolder()));
+    EXPECT_EQ(options.record().OutputFolder, native(chosen)); // the stored text stays
 
     // The application folder comes back when it was removed meanwhile.
-    app.useOutputFolder(QString());
+    options.useOutputFolder(QString());
     QDir(h.home.appFolder()).removeRecursively();
-    EXPECT_EQ(app.GetOutputtFolder(), native(h.home.appFolder()));
+    EXPECT_EQ(options.GetOutputtFolder(), native(h.home.appFolder()));
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
@@ -50,11 +49,11 @@ TEST(Folders, OutputFolderIsTheChosenOneWhileItExistsAndTheAppFolderOtherwise) {
 TEST(Folders, AnOutputFolderThatCannotBeSettledEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
-    app.useOutputFolder(h.home.home() + QStringLiteral("/missing"));
+    app.options().useOutputFolder(h.home.home() + QStringLiteral("/missing"));
     // The default folder made at start-up is gone too, and cannot be made again.
     ASSERT_TRUE(QDir(h.home.documents()).removeRecursively());
     writeBytes(h.home.documents(), "a file where Documents should be");
-    EXPECT_EQ(app.runGuarded([&] { app.GetOutputtFolder(); }), App::Ending::Quit);
+    EXPECT_EQ(app.runGuarded([&] { app.options().GetOutputtFolder(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetOutputFolder error")});
 }
 
@@ -63,18 +62,19 @@ TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
     QDir().mkpath(out);
     {
         AppHarness h(commandLineWorkplace(out));
-        App& app = *h.app;
-        ASSERT_TRUE(app.hasOptions());
-        app.CreateOptionsFile();
-        app.LoadOptions();
-        app.SaveOptions();
-        app.DeleteOptionsFile();
+        OptionsAndFolders& options = h.options();
+        // The record is there from the start: no start-up sequence makes it.
+        ASSERT_EQ(options.record().OutputFolder, out);
+        options.CreateOptionsFile();
+        options.LoadOptions();
+        options.SaveOptions();
+        options.DeleteOptionsFile();
         // The folder named on the command line wins over any folder the record names.
-        app.useOutputFolder(h.home.home());
-        EXPECT_EQ(app.GetOutputtFolder(), native(out));
+        options.useOutputFolder(h.home.home());
+        EXPECT_EQ(options.GetOutputtFolder(), native(out));
         QDir(out).removeRecursively();
-        EXPECT_THROW(app.GetOutputtFolder(), FileError);
-        EXPECT_EQ(h.app->runGuarded([&] { h.app->GetDefaultFolder(); }), App::Ending::Quit);
+        EXPECT_THROW(options.GetOutputtFolder(), FileError);
+        EXPECT_EQ(h.app->runGuarded([&] { options.GetDefaultFolder(); }), App::Ending::Quit);
         EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("GetDefaultFolder error")});
         EXPECT_FALSE(QFileInfo::exists(h.home.documents()));
     }
@@ -82,7 +82,7 @@ TEST(Folders, WithoutOptionsFileNothingInDocumentsIsTouched) {
 
 TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
     AppHarness h;
-    App& app = h.initialized();
+    OptionsAndFolders& options = h.initialized().options();
     const QString folder = h.home.makeFolder(QStringLiteral("Ancêtres données"));
     const QString chosen = h.databasePath(QStringLiteral("Nouveau é.db"));
     writeBytes(chosen, "");
@@ -91,20 +91,22 @@ TEST(AskUser, StartsInTheRememberedFolderWhateverTheLetterCaseOfTheName) {
                (QStringLiteral("KINLOOM.DB\n") + native(folder + QStringLiteral("/kinloom.db")) +
                 QStringLiteral("\n\n"))
                    .toUtf8());
-    app.LoadOptions();
+    options.LoadOptions();
 
     h.ui.queueFile(native(chosen));
-    EXPECT_EQ(app.AskUser(App::FirstQuestion::Skip), native(chosen));
+    EXPECT_EQ(options.AskUser(OptionsAndFolders::FirstQuestion::Skip), native(chosen));
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
     const OpenFileRequest& request = h.ui.fileRequests[0];
     EXPECT_EQ(request.initialFolder, native(folder));
     EXPECT_EQ(request.title, QStringLiteral("Open Kinloom Database"));
     EXPECT_TRUE(request.suggestedName.isEmpty());
+    // The file type InitializeApp made.
+    EXPECT_EQ(request.filter.displayName, QStringLiteral("database/db"));
     EXPECT_EQ(request.filter.extension, QStringLiteral("db"));
     EXPECT_TRUE(h.ui.questions.empty());
 
-    EXPECT_EQ(app.options().CurrentDatabase, QStringLiteral("Nouveau é.db"));
-    EXPECT_EQ(app.options().dbFolder, native(chosen));
+    EXPECT_EQ(options.record().CurrentDatabase, QStringLiteral("Nouveau é.db"));
+    EXPECT_EQ(options.record().dbFolder, native(chosen));
     EXPECT_EQ(
         readBytes(h.home.optionsFile()),
         (QStringLiteral("Nouveau é.db\n") + native(chosen) + QStringLiteral("\n\n")).toUtf8());
@@ -119,7 +121,7 @@ TEST(AskUser, WithoutARememberedFolderStartsAtTheDatabaseInUseOrInDocuments) {
          {World::FirstStart, World::NameForgottenByOpenDatabase, World::RememberedFolderGone}) {
         SCOPED_TRACE(static_cast<int>(world));
         AppHarness h;
-        App& app = h.initialized();
+        OptionsAndFolders& options = h.initialized().options();
         QString expected = native(h.home.documents());
         if (world != World::FirstStart) {
             // A database chosen with Open Database, and in use.
@@ -130,7 +132,7 @@ TEST(AskUser, WithoutARememberedFolderStartsAtTheDatabaseInUseOrInDocuments) {
             writeBytes(db, "");
             h.choose(native(db));
             if (world == World::NameForgottenByOpenDatabase) {
-                app.forgetDatabase(); // as Open Database does before it asks
+                options.forgetDatabase(); // as Open Database does before it asks
                 expected = native(folder);
             } else {
                 ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -138,7 +140,7 @@ TEST(AskUser, WithoutARememberedFolderStartsAtTheDatabaseInUseOrInDocuments) {
         }
         h.ui.fileRequests.clear();
         h.ui.queueFile(std::nullopt);
-        EXPECT_THROW(app.AskUser(App::FirstQuestion::Skip), NoFileChosen);
+        EXPECT_THROW(options.AskUser(OptionsAndFolders::FirstQuestion::Skip), NoFileChosen);
         ASSERT_EQ(h.ui.fileRequests.size(), 1u);
         EXPECT_EQ(h.ui.fileRequests[0].initialFolder, expected);
     }
@@ -148,9 +150,11 @@ TEST(AskUser, AChosenFileThatDoesNotExistEndsTheApplication) {
     AppHarness h;
     App& app = h.initialized();
     h.ui.queueFile(native(h.home.home() + QStringLiteral("/nowhere.db")));
-    EXPECT_EQ(app.runGuarded([&] { app.AskUser(App::FirstQuestion::Skip); }), App::Ending::Quit);
+    EXPECT_EQ(
+        app.runGuarded([&] { app.options().AskUser(OptionsAndFolders::FirstQuestion::Skip); }),
+        App::Ending::Quit);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("No file.  Shutting down.")});
-    EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
+    EXPECT_TRUE(app.options().record().CurrentDatabase.isEmpty());
 }
 
 } // namespace

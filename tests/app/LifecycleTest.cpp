@@ -11,7 +11,7 @@ const QString kUnhandled = QStringLiteral(
     "An unexpected error has been encountered and the app needs to shut down.  Insure that one "
     "of the files is not open in another app.\n\n");
 
-TEST(AppObject, InstanceIsTheNewestLiveObjectAndConstantsAreSingleCharacters) {
+TEST(AppObject, InstanceIsTheNewestLiveObjectAndLFIsOneLineFeed) {
     AppHarness first;
     EXPECT_EQ(&App::instance(), first.app.get());
     {
@@ -20,11 +20,8 @@ TEST(AppObject, InstanceIsTheNewestLiveObjectAndConstantsAreSingleCharacters) {
     }
     EXPECT_EQ(&App::instance(), first.app.get());
     first.app.reset();
-    EXPECT_FALSE(App::exists());
     EXPECT_THROW(App::instance(), std::logic_error);
 
-    EXPECT_EQ(App::Comma(), QStringLiteral(","));
-    EXPECT_EQ(App::CR(), QString(QChar(13)));
     EXPECT_EQ(App::LF(), QString(QChar(10)));
 }
 
@@ -33,13 +30,13 @@ TEST(AppObject, InitializeAppSetsTheFileTypesAndCreatesTheAppFolder) {
     EXPECT_FALSE(QFileInfo::exists(h.home.appFolder()));
     App& app = h.initialized();
     EXPECT_TRUE(QFileInfo(h.home.appFolder()).isDir());
-    EXPECT_EQ(app.options().dbFolder, QDir::toNativeSeparators(h.home.appFolder()));
-    EXPECT_TRUE(app.options().CurrentDatabase.isEmpty());
-    EXPECT_TRUE(app.options().OutputFolder.isEmpty());
-    EXPECT_EQ(app.dbType().displayName, QStringLiteral("database/db"));
-    EXPECT_EQ(app.dbType().extension, QStringLiteral("db"));
-    EXPECT_EQ(app.csvType().displayName, QStringLiteral("comma separated values/csv"));
-    EXPECT_EQ(app.csvType().extension, QStringLiteral("csv"));
+    const UserOptions& record = app.options().record();
+    EXPECT_EQ(record.dbFolder, QDir::toNativeSeparators(h.home.appFolder()));
+    EXPECT_TRUE(record.CurrentDatabase.isEmpty());
+    EXPECT_TRUE(record.OutputFolder.isEmpty());
+    // The database file type is the open-file dialog's filter (see the AskUser tests).
+    EXPECT_EQ(app.options().csvType().displayName, QStringLiteral("comma separated values/csv"));
+    EXPECT_EQ(app.options().csvType().extension, QStringLiteral("csv"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -63,17 +60,15 @@ TEST(YesNoQuit, AnswersByButtonAndQuitsOnlyThroughAShownCancelButton) {
     // Dismissed without a cancel button: not a quit.
     h.ui.queueAnswer(Answer::Cancel);
     EXPECT_FALSE(app.YesNoQuit("T", "M", "", "Yes", "Quit", ""));
-    EXPECT_FALSE(app.quitRequested());
 
     h.ui.queueAnswer(Answer::Cancel);
     EXPECT_THROW(app.YesNoQuit("T", "M", "", "Yes", "No", "Stop"), ApplicationQuit);
-    EXPECT_TRUE(app.quitRequested());
 }
 
 TEST(GuardedRun, EndsQuietlyOnQuitAndReportsEveryOtherErrorOnce) {
     AppHarness h;
     App& app = h.initialized();
-    app.SaveOptions();
+    app.options().SaveOptions();
     ASSERT_TRUE(QFileInfo::exists(h.home.optionsFile()));
 
     bool after = false;
@@ -107,7 +102,6 @@ TEST(GuardedRun, AnOptionsFileThatCannotBeDeletedDoesNotEscapeTheHandler) {
     EXPECT_EQ(h.app->runGuarded([] { throw std::runtime_error("boom"); }), App::Ending::Failed);
     EXPECT_EQ(h.ui.messages, QStringList{kUnhandled + QStringLiteral("boom")});
     EXPECT_TRUE(QFileInfo(h.home.optionsFile()).isDir());
-    EXPECT_TRUE(h.app->quitRequested());
 }
 
 TEST(Messages, ShowMsgTurnsTildesIntoLineBreaksAndShowsThePointingHand) {

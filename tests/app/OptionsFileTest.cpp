@@ -51,7 +51,7 @@ TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
     {
         AppHarness h;
         h.initialized();
-        h.app->CreateOptionsFile();
+        h.options().CreateOptionsFile();
         EXPECT_EQ(modeOf(h.home.appFolder()), 0755u);
         EXPECT_EQ(modeOf(h.home.optionsFile()), 0644u);
         EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -62,8 +62,8 @@ TEST(OptionsFile, CreatedItemsAreNotWorldWritable) {
 
 TEST(OptionsFile, AFailingChmodOfACreatedItemIsReported) {
     AppHarness h;
-    FileMethods::applyCreatedPermissions(h.home.home() + QStringLiteral("/gone"),
-                                         CreatedKind::File);
+    FileMethods::applyCreatedPermissions(h.home.home() + QStringLiteral("/gone"), CreatedKind::File,
+                                         h.ui);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Set file Permissions failed")});
 }
 
@@ -88,13 +88,15 @@ TEST(OptionsFile, LoadDistributesUpToThreeLinesAndKeepsFieldsWhoseLineIsMissing)
     for (const auto& c : cases) {
         AppHarness h;
         App& app = h.initialized();
-        const QString start = app.options().dbFolder;
+        const QString start = app.options().record().dbFolder;
         writeBytes(h.home.optionsFile(), c.content);
-        app.LoadOptions();
+        app.options().LoadOptions();
         const QString folder = QString::fromUtf8(c.folder);
-        EXPECT_EQ(app.options().CurrentDatabase, QString::fromUtf8(c.current)) << c.content;
-        EXPECT_EQ(app.options().dbFolder, folder == appDefault ? start : folder) << c.content;
-        EXPECT_EQ(app.options().OutputFolder, QString::fromUtf8(c.output)) << c.content;
+        EXPECT_EQ(app.options().record().CurrentDatabase, QString::fromUtf8(c.current))
+            << c.content;
+        EXPECT_EQ(app.options().record().dbFolder, folder == appDefault ? start : folder)
+            << c.content;
+        EXPECT_EQ(app.options().record().OutputFolder, QString::fromUtf8(c.output)) << c.content;
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
 }
@@ -105,18 +107,18 @@ TEST(OptionsFile, SaveThenLoadRoundTripsPathsWithBlanksAndNonAsciiLetters) {
     const QString db = h.home.home() + QStringLiteral("/Données ü/Kïnloom ü.db");
     writeBytes(db, "");
     h.choose(db);
-    app.useOutputFolder(h.home.home() + QStringLiteral("/Ausgabe ß"));
-    app.SaveOptions();
-    const UserOptions saved = app.options();
+    app.options().useOutputFolder(h.home.home() + QStringLiteral("/Ausgabe ß"));
+    app.options().SaveOptions();
+    const UserOptions saved = app.options().record();
     EXPECT_EQ(saved.CurrentDatabase, QStringLiteral("Kïnloom ü.db"));
 
     // The next start reads the record back.
     App next(h.ui, h.log);
     next.InitializeApp();
-    next.LoadOptions();
-    EXPECT_EQ(next.options().CurrentDatabase, saved.CurrentDatabase);
-    EXPECT_EQ(next.options().dbFolder, saved.dbFolder);
-    EXPECT_EQ(next.options().OutputFolder, saved.OutputFolder);
+    next.options().LoadOptions();
+    EXPECT_EQ(next.options().record().CurrentDatabase, saved.CurrentDatabase);
+    EXPECT_EQ(next.options().record().dbFolder, saved.dbFolder);
+    EXPECT_EQ(next.options().record().OutputFolder, saved.OutputFolder);
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -124,14 +126,14 @@ TEST(OptionsFile, CreateLeavesAnExistingFileAloneAndLoadWithoutFileKeepsTheRecor
     AppHarness h;
     App& app = h.initialized();
     writeBytes(h.home.optionsFile(), "mine.db\n/x/mine.db\n/out\n");
-    app.CreateOptionsFile();
+    app.options().CreateOptionsFile();
     EXPECT_EQ(readBytes(h.home.optionsFile()), QByteArray("mine.db\n/x/mine.db\n/out\n"));
 
     writeBytes(h.home.optionsFile(), "kept.db\n/x/kept.db\n\n");
-    app.LoadOptions();
+    app.options().LoadOptions();
     QFile::remove(h.home.optionsFile());
-    app.LoadOptions();
-    EXPECT_EQ(app.options().CurrentDatabase, QStringLiteral("kept.db"));
+    app.options().LoadOptions();
+    EXPECT_EQ(app.options().record().CurrentDatabase, QStringLiteral("kept.db"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
@@ -186,24 +188,26 @@ TEST(OptionsFile, OversizedFilesAreReadOnlyAsFarAsTheirThreeLines) {
         QByteArray content = "a.db\n/x/a.db\n/out\n";
         content += QByteArray(64 << 20, 'z');
         writeBytes(h.home.optionsFile(), content);
-        app.LoadOptions();
-        EXPECT_EQ(app.options().CurrentDatabase, "a.db");
-        EXPECT_EQ(app.options().dbFolder, "/x/a.db");
-        EXPECT_EQ(app.options().OutputFolder, "/out");
+        app.options().LoadOptions();
+        EXPECT_EQ(app.options().record().CurrentDatabase, "a.db");
+        EXPECT_EQ(app.options().record().dbFolder, "/x/a.db");
+        EXPECT_EQ(app.options().record().OutputFolder, "/out");
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
     // A line longer than any path (the longest allowed one still loads) is a damaged file: told,
     // and the application ends as for any options file it cannot read.
-    for (const qsizetype length : {qsizetype(App::LongestOptionsLine), qsizetype(64 << 20)}) {
+    for (const qsizetype length :
+         {qsizetype(OptionsAndFolders::LongestOptionsLine), qsizetype(64 << 20)}) {
         SCOPED_TRACE(length);
         AppHarness h;
         App& app = h.initialized();
         const QByteArray line(length, 'p');
         writeBytes(h.home.optionsFile(), "a.db\n" + line + "\n/out\n");
-        const bool loaded = app.runGuarded([&] { app.LoadOptions(); }) == App::Ending::Finished;
-        if (length <= App::LongestOptionsLine) {
+        const bool loaded =
+            app.runGuarded([&] { app.options().LoadOptions(); }) == App::Ending::Finished;
+        if (length <= OptionsAndFolders::LongestOptionsLine) {
             EXPECT_TRUE(loaded);
-            EXPECT_EQ(app.options().dbFolder.size(), length);
+            EXPECT_EQ(app.options().record().dbFolder.size(), length);
             EXPECT_TRUE(h.ui.messages.isEmpty());
         } else {
             EXPECT_FALSE(loaded);
@@ -216,19 +220,18 @@ TEST(OptionsFile, AFailedSaveIsReportedAndTheCallerGoesOn) {
     AppHarness h;
     App& app = h.initialized();
     QDir().mkpath(h.home.optionsFile() + QStringLiteral("/blocker"));
-    app.SaveOptions();
+    EXPECT_EQ(app.runGuarded([&] { app.options().SaveOptions(); }), App::Ending::Finished);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("Save Options failed")});
     EXPECT_TRUE(QFileInfo::exists(h.home.optionsFile() + QStringLiteral("/blocker")));
-    EXPECT_FALSE(app.quitRequested());
 }
 
 TEST(OptionsFile, DeleteRemovesTheFileAndANextStartAsksForTheDatabaseAgain) {
     AppHarness h;
     App& app = h.initialized();
     writeBytes(h.home.optionsFile(), "gone.db\n/x/gone.db\n\n");
-    app.DeleteOptionsFile();
+    app.options().DeleteOptionsFile();
     EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
-    app.DeleteOptionsFile(); // nothing there: nothing to do
+    app.options().DeleteOptionsFile(); // nothing there: nothing to do
 
     h.ui.queueAnswer(Answer::Alternate);
     EXPECT_EQ(app.runGuarded([&] { app.Event_Open(); }), App::Ending::Quit);

@@ -28,7 +28,7 @@ TEST(Startup, FirstStartAsksForTheDatabaseOpensItAndReportsInTheLog) {
     h.ui.queueFile(db);
 
     EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
-    EXPECT_TRUE(h.app->isConnected());
+    EXPECT_TRUE(h.database().isConnected());
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_EQ(h.ui.titles, QStringList{QStringLiteral("Kinloom DB Extract (") + db + ")"});
     EXPECT_EQ(h.ui.footers, QStringList{QStringLiteral("Extract 2026r01")});
@@ -54,7 +54,7 @@ TEST(Startup, ARememberedDatabaseOpensWithoutAnyDialog) {
     writeBytes(h.home.optionsFile(), optionsText("Kinloom.db", db, out));
 
     EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
-    EXPECT_TRUE(h.app->isConnected());
+    EXPECT_TRUE(h.database().isConnected());
     EXPECT_TRUE(h.ui.questions.empty());
     EXPECT_TRUE(h.ui.fileRequests.empty());
     EXPECT_TRUE(h.logText.contains(QStringLiteral("Output to: ") + out + "\n"));
@@ -77,7 +77,7 @@ TEST(Startup, ADatabaseMovedAwayBringsTheQuestionAndADialogInItsOldFolder) {
     ASSERT_EQ(h.ui.fileRequests.size(), 1u);
     EXPECT_EQ(h.ui.fileRequests[0].initialFolder, oldFolder);
     EXPECT_EQ(readBytes(h.home.optionsFile()), optionsText("Moved.db", moved));
-    EXPECT_TRUE(h.app->isConnected());
+    EXPECT_TRUE(h.database().isConnected());
 }
 
 TEST(Startup, QuitInTheStartQuestionLeavesTheOptionsFileUntouched) {
@@ -89,7 +89,7 @@ TEST(Startup, QuitInTheStartQuestionLeavesTheOptionsFileUntouched) {
     EXPECT_EQ(readBytes(h.home.optionsFile()), options);
     EXPECT_TRUE(h.ui.fileRequests.empty());
     EXPECT_TRUE(h.ui.messages.isEmpty());
-    EXPECT_FALSE(h.app->isConnected());
+    EXPECT_FALSE(h.database().isConnected());
 }
 
 TEST(Startup, CancellingTheOpenDialogEndsThroughTheUnhandledErrorHandler) {
@@ -127,8 +127,8 @@ TEST(Startup, ARejectedFileIsRetriedAsItIsUntilTheUserQuits) {
         EXPECT_TRUE(q.cancelCaption.isEmpty());
     }
     EXPECT_TRUE(h.ui.fileRequests.empty());
-    EXPECT_EQ(h.app->dbFile(), bad);
-    EXPECT_FALSE(h.app->isConnected());
+    EXPECT_EQ(h.options().dbFile(), bad);
+    EXPECT_FALSE(h.database().isConnected());
     EXPECT_FALSE(QFileInfo::exists(h.home.optionsFile()));
     EXPECT_EQ(h.ui.menuBarInstalls, 0);
     EXPECT_EQ(readBytes(bad), QByteArray(4096, 'x'));
@@ -154,13 +154,13 @@ TEST(Startup, ASuccessfulRetryForgetsTheNameInMemoryOnly) {
     h.ui.queueAnswer(Answer::Action);
 
     EXPECT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
-    EXPECT_TRUE(h.app->isConnected());
+    EXPECT_TRUE(h.database().isConnected());
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("file is not a database")});
-    EXPECT_TRUE(h.app->options().CurrentDatabase.isEmpty());
+    EXPECT_TRUE(h.options().record().CurrentDatabase.isEmpty());
     EXPECT_EQ(readBytes(h.home.optionsFile()), options);
     EXPECT_EQ(h.ui.menuBarInstalls, 1);
 
-    h.app->SaveOptions();
+    h.options().SaveOptions();
     EXPECT_EQ(readBytes(h.home.optionsFile()), optionsText("", db));
 }
 
@@ -172,7 +172,7 @@ TEST(Startup, AFileThatVanishedIsAskedForAgainAndNeverCreated) {
     h.choose(db);
     QFile::remove(db);
     h.ui.queueAnswer(Answer::Alternate);
-    EXPECT_EQ(app.runGuarded([&] { app.OpenDatabase(); }), App::Ending::Quit);
+    EXPECT_EQ(app.runGuarded([&] { app.database().OpenDatabase(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.questions.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(db));
 }
@@ -187,11 +187,10 @@ TEST(Startup, ADatabaseErrorAfterConnectingIsReportedAndEndsTheApplication) {
             throw DatabaseError(10, "disk I/O error");
     });
     h.choose(db);
-    EXPECT_EQ(h.app->runGuarded([&] { h.app->OpenDatabase(); }), App::Ending::Quit);
+    EXPECT_EQ(h.app->runGuarded([&] { h.database().OpenDatabase(); }), App::Ending::Quit);
     EXPECT_EQ(h.ui.messages,
               QStringList{QStringLiteral("OpenDatabase Database Error: disk I/O error")});
     EXPECT_EQ(h.ui.cursor(), Cursor::PointingHand);
-    EXPECT_TRUE(h.app->quitRequested());
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(Locking, AShortLockIsWaitedForAndALongOneFailsWithTheEnginesMessage) {
         EXPECT_TRUE(h.ui.messages.isEmpty());
     }
 
-    h.app->closeDatabase();
+    h.database().closeDatabase();
     {
         DatabaseLock lock(db);
         ASSERT_TRUE(lock.take());
@@ -72,7 +72,7 @@ TEST(Locking, TheCloseTimeUpkeepCanBeToldAsANoteInsteadOfAnError) {
                            "insert into KLTree (name) values ('a'), ('b'), ('c');");
         ASSERT_TRUE(h.open(db));
         // A query that uses an index: closing then wants statistics for its table.
-        h.app->db().prepare("select Id from KLTree where name = 'b'").step();
+        h.database().db().prepare("select Id from KLTree where name = 'b'").step();
         DatabaseLock writer(db);
         if (c.world == World::WriterHoldsIt) {
             ASSERT_TRUE(writer.reserve());
@@ -81,10 +81,10 @@ TEST(Locking, TheCloseTimeUpkeepCanBeToldAsANoteInsteadOfAnError) {
         }
 
         const auto start = steady_clock::now();
-        EXPECT_EQ(h.app->closeNotingUpkeep(), c.failure);
+        EXPECT_EQ(h.database().closeWithQuietUpkeep(), c.failure);
         EXPECT_LT(steady_clock::now() - start, milliseconds(4500));
         EXPECT_TRUE(h.ui.messages.isEmpty()) << h.ui.messages.join('\n').toStdString();
-        EXPECT_TRUE(h.app->isClosing());
+        EXPECT_TRUE(h.database().isClosing());
         if (c.world == World::AsItWas) {
             EXPECT_EQ(queryRows(db, "select tbl from sqlite_stat1 where idx = 'KLTree_name'"),
                       QStringList{"KLTree"});

@@ -1,11 +1,14 @@
 #include "AppHarness.h"
 #include "TestDatabase.h"
+#include "core/Query.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace kinloom::testing {
 namespace {
+
+using Change = DatabaseSession::Change;
 
 // Collects every statement the connection under test runs.
 class StatementTrace {
@@ -35,45 +38,51 @@ protected:
         h.ui.cursors.clear();
     }
 
+    // A query as every export runs it: through runQuery, on what the session lends an export.
+    std::optional<RowSet> query(const QString& sql) {
+        const ExportPlace place = h.database().exportPlace();
+        return runQuery(place.database, sql, place.ui).rows;
+    }
+
     AppHarness h;
     QString path;
 };
 
-TEST_F(Queries, GetDataAnswersRowsOrNoneForAnEmptyResult) {
-    auto rows = h.app->GetData("select Name from people order by Id");
+TEST_F(Queries, AQueryAnswersRowsOrNoneForAnEmptyResult) {
+    auto rows = query("select Name from people order by Id");
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->text("name"), QStringLiteral("Ann"));
     rows->moveNext();
     EXPECT_EQ(rows->text("NAME"), QStringLiteral("Bo"));
 
-    EXPECT_FALSE(h.app->GetData("select * from KLTree"));
-    EXPECT_FALSE(h.app->GetData("select Name from people where Id > 5"));
+    EXPECT_FALSE(query("select * from KLTree"));
+    EXPECT_FALSE(query("select Name from people where Id > 5"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
-TEST_F(Queries, GetDataReportsADatabaseErrorAndAnswersNone) {
-    EXPECT_FALSE(h.app->GetData("selec Name from people"));
+TEST_F(Queries, AQueryReportsADatabaseErrorAndAnswersNone) {
+    EXPECT_FALSE(query("selec Name from people"));
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral(
                                  "App.GetData Database Error: near \"selec\": syntax error")});
-    EXPECT_FALSE(h.app->GetData("select nope from people"));
+    EXPECT_FALSE(query("select nope from people"));
     EXPECT_EQ(h.ui.messages.last(),
               QStringLiteral("App.GetData Database Error: no such column: nope"));
 }
 
-TEST_F(Queries, GetDataWhileNotConnectedOrClosingNeverReachesTheDatabase) {
-    h.app->closeDatabase();
-    EXPECT_FALSE(h.app->GetData("selec broken"));
-    EXPECT_FALSE(h.app->GetData("select Name from people"));
+TEST_F(Queries, AQueryWhileNotConnectedOrClosingNeverReachesTheDatabase) {
+    h.database().closeDatabase();
+    EXPECT_FALSE(query("selec broken"));
+    EXPECT_FALSE(query("select Name from people"));
     ASSERT_TRUE(h.open(h.databasePath()));
-    h.app->mainWindowClosing();
-    EXPECT_FALSE(h.app->GetData("selec broken"));
-    EXPECT_FALSE(h.app->GetData("select Name from people"));
+    h.database().closeWithUpkeep();
+    EXPECT_FALSE(query("selec broken"));
+    EXPECT_FALSE(query("select Name from people"));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 
 TEST_F(Queries, DbExecuteAnswersSuccessAndReportsFailure) {
-    EXPECT_EQ(h.app->dbExecute("update people set Name = 'Cy' where Id = 2"), App::Change::Done);
-    EXPECT_EQ(h.app->dbExecute("drop table nothing_here"), App::Change::Failed);
+    EXPECT_EQ(h.database().dbExecute("update people set Name = 'Cy' where Id = 2"), Change::Done);
+    EXPECT_EQ(h.database().dbExecute("drop table nothing_here"), Change::Failed);
     EXPECT_EQ(h.ui.messages,
               QStringList{QStringLiteral("dbExecute Database Error: no such table: nothing_here")});
     EXPECT_EQ(queryRows(path, "select Name from people order by Id"), (QStringList{"Ann", "Cy"}));
@@ -81,51 +90,51 @@ TEST_F(Queries, DbExecuteAnswersSuccessAndReportsFailure) {
 
 TEST_F(Queries, AddColumnAnswersFailedOnlyWhenAddingFailed) {
     {
-        StatementTrace trace(h.app->db().handle());
-        EXPECT_EQ(h.app->AddColumn("Name", "people", "varchar"), App::Change::Done);
+        StatementTrace trace(h.database().db().handle());
+        EXPECT_EQ(h.database().AddColumn("Name", "people", "varchar"), Change::Done);
         EXPECT_TRUE(trace.statements.isEmpty()); // the probe is prepared, not run
     }
-    EXPECT_EQ(h.app->AddColumn("Born", "people", "bigint"), App::Change::Done);
+    EXPECT_EQ(h.database().AddColumn("Born", "people", "bigint"), Change::Done);
     EXPECT_EQ(queryRows(path, "select name, type from pragma_table_info('people')"),
               (QStringList{"Id|INTEGER", "Name|varchar", "Born|bigint"}));
     EXPECT_TRUE(h.ui.messages.isEmpty());
 
-    EXPECT_EQ(h.app->AddColumn("x", "NoSuchTable", "integer"), App::Change::Failed);
+    EXPECT_EQ(h.database().AddColumn("x", "NoSuchTable", "integer"), Change::Failed);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("no such table: NoSuchTable")});
 }
 
 TEST_F(Queries, CreateIndexAnswersFailedOnlyWhenCreatingFailed) {
-    EXPECT_EQ(h.app->CreateIndex("IDX_people_Name", "people (Name)"), App::Change::Done);
-    EXPECT_EQ(h.app->CreateIndex("IDX_people_Name", "people (Name)"), App::Change::Done);
-    EXPECT_EQ(h.app->CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"),
-              App::Change::Done);
+    EXPECT_EQ(h.database().CreateIndex("IDX_people_Name", "people (Name)"), Change::Done);
+    EXPECT_EQ(h.database().CreateIndex("IDX_people_Name", "people (Name)"), Change::Done);
+    EXPECT_EQ(h.database().CreateIndex("IDX_MH_Ancestors_PersonId", "MH_Ancestors (personId)"),
+              Change::Done);
     EXPECT_TRUE(h.ui.messages.isEmpty());
     EXPECT_EQ(queryRows(path, "select count(*) from sqlite_master where name='IDX_people_Name'"),
               QStringList{"1"});
 
-    EXPECT_EQ(h.app->CreateIndex("IDX_bad", "people (NoColumn)"), App::Change::Failed);
+    EXPECT_EQ(h.database().CreateIndex("IDX_bad", "people (NoColumn)"), Change::Failed);
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("no such column: NoColumn")});
 }
 
 TEST_F(Queries, ClosingRunsTheMaintenanceOnceAndOnlyWhileConnected) {
-    StatementTrace trace(h.app->db().handle());
-    h.app->mainWindowClosing();
+    StatementTrace trace(h.database().db().handle());
+    h.database().closeWithUpkeep();
     EXPECT_EQ(trace.statements.mid(0, 2),
               (QStringList{"PRAGMA analysis_limit=400", "PRAGMA optimize"}));
-    EXPECT_TRUE(h.app->isClosing());
+    EXPECT_TRUE(h.database().isClosing());
     const auto count = trace.statements.size();
-    h.app->mainWindowClosing();
+    h.database().closeWithUpkeep();
     EXPECT_EQ(trace.statements.size(), count);
     EXPECT_TRUE(h.ui.messages.isEmpty());
-    EXPECT_FALSE(h.app->GetData("select Name from people"));
+    EXPECT_FALSE(query("select Name from people"));
 }
 
 TEST_F(Queries, ClosingWhileNotConnectedRunsNoStatementButStillCloses) {
-    StatementTrace trace(h.app->db().handle());
-    h.app->closeDatabase();
-    h.app->mainWindowClosing();
+    StatementTrace trace(h.database().db().handle());
+    h.database().closeDatabase();
+    h.database().closeWithUpkeep();
     EXPECT_TRUE(trace.statements.isEmpty());
-    EXPECT_TRUE(h.app->isClosing());
+    EXPECT_TRUE(h.database().isClosing());
     EXPECT_TRUE(h.ui.messages.isEmpty());
 }
 

@@ -43,7 +43,7 @@ TEST(Schema, AnEmptyDatabaseGainsEveryTableAndIndexAndASecondOpenChangesNothing)
     EXPECT_TRUE(h.ui.messages.isEmpty());
 
     const QStringList first = queryRows(db, kMaster);
-    h.app->db().close();
+    h.database().db().close();
     EXPECT_TRUE(h.open(db));
     EXPECT_EQ(queryRows(db, kMaster), first);
     EXPECT_TRUE(h.ui.messages.isEmpty());
@@ -113,7 +113,7 @@ TEST(Schema, AFileThatIsNoDatabaseAnswersFalseWithTheEnginesMessage) {
     EXPECT_FALSE(h.open(path));
     EXPECT_EQ(h.ui.messages, QStringList{QStringLiteral("file is not a database")});
     EXPECT_EQ(readBytes(path), text.repeated(100));
-    EXPECT_FALSE(h.app->isConnected());
+    EXPECT_FALSE(h.database().isConnected());
 }
 
 // Per table: its quoted column names joined by commas, then its rows in rowid order.
@@ -153,9 +153,9 @@ TEST(Schema, OpeningAndClosingNeverChangesARowOfData) {
                "insert into Ancestry_ICW (matchid) select 'bulk' || i from n");
     const auto before = snapshot(db);
     ASSERT_TRUE(h.open(db));
-    h.app->mainWindowClosing();
+    h.database().closeWithUpkeep();
     EXPECT_TRUE(h.ui.messages.isEmpty());
-    h.app->db().close();
+    h.database().db().close();
 
     // Tables may have gained columns; the columns and rows that were there are unchanged.
     for (const auto& [table, rows] : before) {

@@ -31,7 +31,8 @@ protected:
     // Opens the database (after the test filled it) and starts collecting the log.
     void open() {
         app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir, dbPath));
-        ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(app->database().OpenDatabase())
+            << ui.messages.join(QLatin1Char('|')).toStdString();
         log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
     }
 
@@ -40,7 +41,7 @@ protected:
     void run(const char* itemName) {
         const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
         ASSERT_NE(command, nullptr) << itemName;
-        exports::runExport(app->exportPlace(), *command);
+        exports::runExport(app->database().exportPlace(), *command);
     }
 
     QString filePath(const QString& name) const { return outDir + QLatin1Char('/') + name; }

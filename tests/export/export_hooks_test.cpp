@@ -55,7 +55,8 @@ TEST_F(ExportHooksTest, StopBetweenRowsKeepsTheEarlierFileAndLeavesNoTemporaryFi
         int asked = 0;
         exports::ExportHooks hooks;
         hooks.stopRequested = [&] { return asked++ >= c.answersBeforeStop; };
-        exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
+        exports::ExportContext context =
+            exports::contextOf(app->database().exportPlace(), std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
 
         EXPECT_EQ(asked, c.answersBeforeStop + 1) << "asked again after it said stop";
@@ -88,7 +89,8 @@ TEST_F(ExportHooksTest, ProgressCountsRowsAndKnowsTheTotalOfAWholeTable) {
         std::vector<exports::RunProgress> told;
         exports::ExportHooks hooks;
         hooks.progress = [&](const exports::RunProgress& progress) { told.push_back(progress); };
-        exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
+        exports::ExportContext context =
+            exports::contextOf(app->database().exportPlace(), std::move(hooks));
         exports::runExport(context, *exports::findExport(c.item));
         // The query's stage first, with the total where it is known; then every row.
         ASSERT_EQ(told.size(), static_cast<std::size_t>(c.rows) + 1);
@@ -116,7 +118,8 @@ TEST_F(ExportHooksTest, ProgressOfAWalkTellsItsPersonsAndCountsTreesApartFromMat
     std::vector<exports::RunProgress> told;
     exports::ExportHooks hooks;
     hooks.progress = [&](const exports::RunProgress& progress) { told.push_back(progress); };
-    exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
+    exports::ExportContext context =
+        exports::contextOf(app->database().exportPlace(), std::move(hooks));
     exports::runExport(context, *exports::findExport("FTDNATrees"));
 
     // The stages in the order told, each once.
@@ -185,7 +188,7 @@ TEST_F(ExportHooksTest, WritingThatFailsAfterSomeBytesStopsTheCommandAndKeepsThe
         logText.clear();
         ui.messages.clear();
 
-        exports::ExportContext context = exports::contextOf(app->exportPlace());
+        exports::ExportContext context = exports::contextOf(app->database().exportPlace());
         context.openOutput = [limit](const QString& path) {
             return std::make_unique<FailingOutput>(path, limit);
         };
@@ -235,11 +238,10 @@ TEST_F(ExportHooksTest, RunningOutOfMemoryStopsTheCommandAndSaysSo) {
         SCOPED_TRACE(split.value_or(0));
         logText.clear();
         ui.messages.clear();
-        exports::ExportContext context = exports::contextOf(app->exportPlace());
+        exports::ExportContext context = exports::contextOf(app->database().exportPlace());
         context.layout.splitLines = split;
         EXPECT_EQ(app->runGuarded([&] { exports::runExport(context, command, plan); }),
                   App::Ending::Finished);
-        EXPECT_FALSE(app->quitRequested());
         EXPECT_EQ(ui.messages,
                   QStringList{"Could not write " +
                               QDir::toNativeSeparators(filePath("FTDNA_Segments.csv")) +

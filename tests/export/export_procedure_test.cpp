@@ -60,7 +60,7 @@ TEST_F(ExportProcedure, SecondRunReplacesTheFileWhole) {
 TEST_F(ExportProcedure, DatabaseThatIsNotOpenBehavesAsAnEmptyTable) {
     fill("insert into MH_Chromo (guid1, guid2, chromosome) values ('a', 'b', 1)");
     open();
-    app->closeDatabase();
+    app->database().closeDatabase();
     run("MyHeritageSegments");
     EXPECT_EQ(logText,
               "Writing to MyHeritage_Segments.csv \nNo MyHeritage Segments found\n----------\n");
@@ -76,7 +76,6 @@ TEST_F(ExportProcedure, MissingColumnStopsTheCommandWithoutAFileAndKeepsTheOlder
     // At the command boundary too: the command ends normally, never through the handler of last
     // resort.
     EXPECT_EQ(app->runGuarded([&] { run("MyHeritageSegments"); }), App::Ending::Finished);
-    EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(ui.messages,
               QStringList{"App.GetData Database Error: The query has no column named guid2"});
     EXPECT_EQ(logText, "Writing to MyHeritage_Segments.csv \nMyHeritage_Segments.csv not written\n"
@@ -129,7 +128,6 @@ TEST_F(ExportProcedure, FullDiskLeavesTheEarlierFileAndNoPartialFile) {
     EXPECT_EQ(app->runGuarded([&] { run("FTDNASegments"); }), App::Ending::Finished);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages.last().contains("FTDNA_Segments.csv"));
-    EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(readFile("FTDNA_Segments.csv"), QByteArray("the earlier good export\n"));
     EXPECT_EQ(filesInOutput(), QStringList{"FTDNA_Segments.csv"});
     EXPECT_TRUE(logText.endsWith("FTDNA_Segments.csv not written\n----------\n"));

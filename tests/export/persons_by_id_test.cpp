@@ -107,15 +107,15 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
             SCOPED_TRACE(std::string(c.declaration) + (c.indexed ? ", indexed" : ", no index") +
                          (c.editedTo ? std::string(", edited to ") + c.editedTo : "") +
                          (oneThread ? ", built on the reading thread" : ""));
-            app->db().execute("drop table if exists T");
-            app->db().execute(
+            app->database().db().execute("drop table if exists T");
+            app->database().db().execute(
                 QString("create table T (personId %1, given varchar, surname varchar, "
                         "birthdate varchar, deathdate varchar, birthplace varchar, "
                         "deathplace varchar, fatherId varchar, motherId varchar)")
                     .arg(c.declaration)
                     .toStdString());
-            if (c.indexed) app->db().execute("create index T_personId on T (personId)");
-            app->db().execute(
+            if (c.indexed) app->database().db().execute("create index T_personId on T (personId)");
+            app->database().db().execute(
                 ("insert into T (rowid, personId, given, surname, birthdate, deathdate, "
                  "birthplace, deathplace, fatherId, motherId) values " +
                  rows)
@@ -130,8 +130,9 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
                                "create table Bump (x); drop table Bump;")
                            .arg(c.declaration, c.editedTo));
 
-            exports::PersonLookup sql(app->db(), "T", "personId = ? order by rowid limit 1");
-            exports::PersonsById byId(app->db(), "T");
+            exports::PersonLookup sql(app->database().db(), "T",
+                                      "personId = ? order by rowid limit 1");
+            exports::PersonsById byId(app->database().db(), "T");
             std::size_t found = 0;
             for (const std::string& id : probes) {
                 SCOPED_TRACE(QByteArray::fromStdString(id).toHex().toStdString());
@@ -155,17 +156,18 @@ TEST_F(PersonsById, AnswersAsTheSqlLookupForEveryDeclaration) {
 // queue up and the hash table grows several times while it is built.
 TEST_F(PersonsById, ManyBatchesGiveWhatTheSqlLookupGives) {
     open();
-    app->db().execute("create table T (personId varchar, given varchar, surname varchar, "
-                      "birthdate varchar, deathdate varchar, birthplace varchar, "
-                      "deathplace varchar, fatherId varchar, motherId varchar)");
-    app->db().execute("create index T_personId on T (personId)");
+    app->database().db().execute(
+        "create table T (personId varchar, given varchar, surname varchar, "
+        "birthdate varchar, deathdate varchar, birthplace varchar, "
+        "deathplace varchar, fatherId varchar, motherId varchar)");
+    app->database().db().execute("create index T_personId on T (personId)");
     std::mt19937 random(1213);
     std::vector<int> rowids(40000);
     std::iota(rowids.begin(), rowids.end(), 1);
     std::shuffle(rowids.begin(), rowids.end(), random);
     {
-        app->db().execute("begin");
-        Statement insert = app->db().prepare(
+        app->database().db().execute("begin");
+        Statement insert = app->database().db().prepare(
             "insert into T (rowid, personId, given, surname, birthdate, deathdate, birthplace, "
             "deathplace, fatherId, motherId) values (?, ?, ?, 's', '1 May 1850', '', ?, '', ?, "
             "'')");
@@ -182,14 +184,14 @@ TEST_F(PersonsById, ManyBatchesGiveWhatTheSqlLookupGives) {
             insert.step();
             insert.reset();
         }
-        app->db().execute("commit");
+        app->database().db().execute("commit");
     }
     SecondThreadAgain restore;
     for (const bool oneThread : {false, true}) {
         SCOPED_TRACE(oneThread ? "built on the reading thread" : "built on a second thread");
         exports::PersonStore::buildOnReadingThread(oneThread);
-        exports::PersonLookup sql(app->db(), "T", "personId = ? order by rowid limit 1");
-        exports::PersonsById byId(app->db(), "T");
+        exports::PersonLookup sql(app->database().db(), "T", "personId = ? order by rowid limit 1");
+        exports::PersonsById byId(app->database().db(), "T");
         std::size_t found = 0;
         for (int n = 0; n < 25100; ++n) {
             const std::string id = "p" + std::to_string(n);

@@ -40,7 +40,8 @@ protected:
         exports::ExportHooks hooks;
         int asked = 0;
         if (rowsBeforeStop) hooks.stopRequested = [&] { return asked++ > *rowsBeforeStop; };
-        exports::ExportContext context = exports::contextOf(app->exportPlace(), std::move(hooks));
+        exports::ExportContext context =
+            exports::contextOf(app->database().exportPlace(), std::move(hooks));
         context.layout.splitLines = limit;
         exports::runExport(context, *exports::findExport(item));
     }

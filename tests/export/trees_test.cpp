@@ -382,7 +382,7 @@ TEST_F(TreesExport, PersonRecordWritesNamesYearsAndFlags) {
 
 TEST_F(TreesExport, WholeNumbersAreReadAsSqliteReadsThem) {
     open();
-    Statement cast = app->db().prepare("select cast(? as integer)");
+    Statement cast = app->database().db().prepare("select cast(? as integer)");
     for (const char* text : {"", "x", "1850", "  12", "\t5", "-0012x", "+7", "- 7", "1.9e3",
                              "9223372036854775807", "9223372036854775808", "-9223372036854775808",
                              "99999999999999999999", "-99999999999999999999"}) {

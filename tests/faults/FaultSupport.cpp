@@ -276,15 +276,15 @@ void FaultFixture::open(Front front) {
         // File menu's commands.
         app = std::make_unique<App>(ui, log);
         app->InitializeApp();
-        app->useOutputFolder(outDir);
+        app->options().useOutputFolder(outDir);
         ui.queueFile(dbPath);
-        app->chooseDatabase();
+        app->options().chooseDatabase();
     } else {
         // As the command-line tool sets itself up: no options file, the output folder and the
         // database named.
         app = std::make_unique<App>(ui, log, commandLineWorkplace(outDir, dbPath));
     }
-    ASSERT_TRUE(app->OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(app->database().OpenDatabase()) << ui.messages.join(QLatin1Char('|')).toStdString();
     rowsAtOpen = rowsDigest(dbPath);
     log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
 }
@@ -292,13 +292,14 @@ void FaultFixture::open(Front front) {
 bool FaultFixture::run(const char* itemName) {
     const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(itemName));
     if (!command) throw std::invalid_argument(itemName);
-    return app->runGuarded([&] { exports::runExport(app->exportPlace(), *command); }) ==
+    return app->runGuarded([&] { exports::runExport(app->database().exportPlace(), *command); }) ==
            App::Ending::Finished;
 }
 
 void FaultFixture::TearDown() {
     if (!rowsAtOpen.isEmpty()) {
-        if (app) app->mainWindowClosing(); // the close-time statements are part of every run
+        // The close-time statements are part of every run.
+        if (app) app->database().closeWithUpkeep();
         EXPECT_EQ(rowsDigest(dbPath), rowsAtOpen) << "a data row of the database changed";
     }
     if (qEnvironmentVariableIsEmpty("KINLOOM_SHOW_FAULTS")) return;

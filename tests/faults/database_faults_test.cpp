@@ -83,7 +83,7 @@ TEST_F(DatabaseFaults, BadFileAtStartIsReportedAndLeftAsItWas) {
             App desktop(dialogs, status);
             dialogs.queueAnswer(Answer::Alternate); // "Quit"
             EXPECT_EQ(desktop.runGuarded([&] { desktop.Event_Open(); }), App::Ending::Quit);
-            EXPECT_FALSE(desktop.isConnected());
+            EXPECT_FALSE(desktop.database().isConnected());
         }
         QStringList shown = dialogs.messages;
         shown.replaceInStrings(db, "<db>");
@@ -122,7 +122,7 @@ TEST_F(DatabaseFaults, DeletedWhileOpenIsNeverRecreated) {
     EXPECT_EQ(entries(outDir).size(), exportCount());
     // Refreshing the statistics at quit would write, which the engine refuses for a file that is
     // gone: the close-time statement's own message, and the file stays gone.
-    app->mainWindowClosing();
+    app->database().closeWithUpkeep();
     EXPECT_EQ(ui.messages,
               QStringList{"dbExecute Database Error: attempt to write a readonly database"});
     app.reset();
@@ -154,7 +154,7 @@ TEST_F(DatabaseFaults, TruncatedWhileOpenKeepsEveryEarlierFile) {
             << command.itemName;
     EXPECT_EQ(snapshot(outDir), before);
 
-    app->mainWindowClosing();
+    app->database().closeWithUpkeep();
     EXPECT_EQ(lastMessage(), "dbExecute Database Error: database disk image is malformed");
     app.reset();
     EXPECT_TRUE(readBytes(dbPath) == truncated) << "the database file changed";

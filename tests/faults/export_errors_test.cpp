@@ -62,7 +62,6 @@ TEST_F(ExportErrors, DamagedSegmentPageStopsThatExportAloneInBothPrograms) {
     writeBytes(filePath("FTDNA_Segments.csv"), kEarlier);
     EXPECT_EQ(runAll(), QStringList{});
     EXPECT_EQ(ui.messages, QStringList{kMalformed});
-    EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(readBytes(home.optionsFile()), options);
     EXPECT_TRUE(logText.contains(notWritten("FTDNA_Segments.csv"))) << logText.toStdString();
     EXPECT_EQ(snapshot(outDir), folders[0]);
@@ -171,7 +170,6 @@ TEST_F(ExportErrors, DamagedTreePageStopsTheTreesAfterTheDotsOfThoseWalked) {
     rowsAtOpen.clear(); // damaged on purpose
     EXPECT_TRUE(run("FTDNATrees"));
     EXPECT_EQ(ui.messages, QStringList{kMalformed});
-    EXPECT_FALSE(app->quitRequested());
     EXPECT_EQ(logText, log);
     EXPECT_EQ(readBytes(filePath("FTDNA_Trees.csv")), kEarlier);
     EXPECT_EQ(entries(outDir), QStringList{"FTDNA_Trees.csv"});

@@ -84,10 +84,11 @@ TEST_F(LostFiles, DamagedPersonPageStopsTheTreeExportOnceAndKeepsTheEarlierFile)
         ScriptedUserInterface dialogs;
         StatusLog status;
         App desktop(dialogs, status, commandLineWorkplace(out, db));
-        ASSERT_TRUE(desktop.OpenDatabase());
+        ASSERT_TRUE(desktop.database().OpenDatabase());
         const exports::ExportCommand* command = exports::findExport(c.item);
         ASSERT_NE(command, nullptr);
-        EXPECT_EQ(desktop.runGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }),
+        EXPECT_EQ(desktop.runGuarded(
+                      [&] { exports::runExport(desktop.database().exportPlace(), *command); }),
                   App::Ending::Finished);
         EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('|').toStdString();
         EXPECT_TRUE(readBytes(file) == earlier) << "the earlier file changed";
@@ -128,9 +129,9 @@ TEST_F(LostFiles, ExportAfterAFailedOpenTouchesNoFile) {
     const QString junk = home.makeFolder("junk") + "/not a database.db";
     writeBytes(junk, QByteArray(4096, 'x'));
     ui.queueFile(junk);
-    app->chooseDatabase();
-    EXPECT_FALSE(app->OpenDatabase());
-    EXPECT_FALSE(app->isConnected());
+    app->options().chooseDatabase();
+    EXPECT_FALSE(app->database().OpenDatabase());
+    EXPECT_FALSE(app->database().isConnected());
     logText.clear();
     for (const char* item : {"FTDNATrees", "MyHeritageTrees", "FTDNASegments"})
         EXPECT_TRUE(run(item));
@@ -154,10 +155,9 @@ TEST_F(LostFiles, OutputFolderThatIsAFileFallsBackToTheApplicationFolder) {
     open(Front::Desktop);
     EXPECT_TRUE(run("FTDNASegments"));
     EXPECT_TRUE(ui.messages.isEmpty()) << lastMessage().toStdString();
-    EXPECT_FALSE(app->quitRequested());
     EXPECT_GT(expectWellFormedExport(home.appFolder() + "/FTDNA_Segments.csv").size(), 100u);
     EXPECT_EQ(readBytes(plainFile), "keep me");
-    EXPECT_EQ(app->options().OutputFolder, plainFile); // the choice is kept, not rewritten
+    EXPECT_EQ(app->options().record().OutputFolder, plainFile); // the choice is kept, not rewritten
 }
 
 // --- an interrupted run where the saving code must name its temporary file
@@ -412,8 +412,8 @@ TEST_F(LostFiles, ReadOnlyDatabaseWithAnOldSchemaIsReadAsItIs) {
     QString text;
     status.subscribe([&](const QString& piece) { text += lineFeeds(piece); });
     App desktop(dialogs, status, commandLineWorkplace(outDir, db));
-    ASSERT_TRUE(desktop.OpenDatabase()) << dialogs.messages.join('|').toStdString();
-    desktop.mainWindowClosing();
+    ASSERT_TRUE(desktop.database().OpenDatabase()) << dialogs.messages.join('|').toStdString();
+    desktop.database().closeWithUpkeep();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
     EXPECT_EQ(text.count("Read-only database"), 1);
     EXPECT_TRUE(text.contains(

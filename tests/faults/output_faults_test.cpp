@@ -25,7 +25,7 @@ TEST_F(OutputFaults, DeletedFolderFallsBackToTheApplicationFolderInTheDesktopPro
         << logText.toStdString();
     // The chosen folder is neither recreated nor forgotten.
     EXPECT_FALSE(QFileInfo::exists(outDir));
-    EXPECT_EQ(app->options().OutputFolder, outDir);
+    EXPECT_EQ(app->options().record().OutputFolder, outDir);
 }
 
 TEST_F(OutputFaults, DeletedFixedFolderOfTheCommandLineToolStopsEachExport) {
@@ -74,7 +74,6 @@ TEST_F(OutputFaults, ReadOnlyFolderStopsEachExportAndChangesNothing) {
     }
     EXPECT_EQ(ui.messages.size(), 3);
     EXPECT_EQ(snapshot(outDir), before);
-    EXPECT_FALSE(app->quitRequested());
 
     // The command-line tool meets the same folder: each message on standard error, every export
     // tried, exit status 1.
@@ -120,7 +119,6 @@ TEST_F(OutputFaults, FullDiskKeepsTheEarlierFilesAndLeavesNoPartialFile) {
             << logText.toStdString();
     }
     EXPECT_EQ(ui.messages.size(), 3);
-    EXPECT_FALSE(app->quitRequested());
 }
 
 // A disk that fills while the parts of a split export are written, or that has room for less

@@ -26,9 +26,9 @@ TEST_F(WholeRun, StartEveryExportAndQuitChangeNoDataRow) {
     app = std::make_unique<App>(ui, log);
     log.subscribe([this](const QString& text) { logText += lineFeeds(text); });
     ASSERT_EQ(app->runGuarded([&] { app->Event_Open(); }), App::Ending::Finished);
-    ASSERT_TRUE(app->isConnected());
+    ASSERT_TRUE(app->database().isConnected());
     EXPECT_EQ(runAll(), QStringList{});
-    app->mainWindowClosing();
+    app->database().closeWithUpkeep();
     app.reset();
 
     EXPECT_EQ(ui.messages, QStringList{});

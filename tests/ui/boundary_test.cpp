@@ -52,7 +52,7 @@ TEST_F(BoundaryTest, ErrorFromAnEventHandlerReachesTheUnhandledErrorHandler) {
     ASSERT_EQ(desk.ui.messages.size(), 1);
     EXPECT_TRUE(desk.ui.messages.front().endsWith(QStringLiteral("\n\ndisk on fire")));
     EXPECT_FALSE(QFileInfo::exists(desk.home.optionsFile()));
-    EXPECT_TRUE(desk.app().isClosing());
+    EXPECT_TRUE(desk.app().database().isClosing());
 }
 
 TEST_F(BoundaryTest, QuitFromAnEventHandlerEndsWithoutAMessage) {

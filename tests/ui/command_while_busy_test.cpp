@@ -55,7 +55,8 @@ TEST_F(CommandWhileBusyTest, LockWaitKeepsPaintingAndDiscardsKeysPressedMeanwhil
     EXPECT_TRUE(paintedWhileRunning);
     // The export waited for the lock and finished once it was gone.
     EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.messages.join('\n').toStdString();
-    EXPECT_FALSE(readBytes(desk.app().GetOutputtFolder() + "/FTDNA_Segments.csv").isEmpty());
+    EXPECT_FALSE(
+        readBytes(desk.app().options().GetOutputtFolder() + "/FTDNA_Segments.csv").isEmpty());
     EXPECT_TRUE(desk.notes().endsWith(QStringLiteral(" written\n----------\n")));
     // The keys ran nothing, during the command or after it.
     QTest::qWait(200);

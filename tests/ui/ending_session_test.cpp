@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(inserted, SQLITE_OK);
         databasePath = database;
         ASSERT_TRUE(desk.startWith(database));
-        output = desk.app().GetOutputtFolder();
+        output = desk.app().options().GetOutputtFolder();
     }
 
     void endSession() {

@@ -21,7 +21,7 @@ TEST(ExportErrorsInTheWindow, DamagedPageStopsThatCommandAndTheWindowCarriesOn) 
     desk.window().show();
     const QByteArray options = readBytes(desk.home.optionsFile());
     ASSERT_FALSE(options.isEmpty());
-    const QString earlierFile = desk.app().GetOutputtFolder() + "/FTDNA_Segments.csv";
+    const QString earlierFile = desk.app().options().GetOutputtFolder() + "/FTDNA_Segments.csv";
     {
         QFile file(earlierFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -34,7 +34,6 @@ TEST(ExportErrorsInTheWindow, DamagedPageStopsThatCommandAndTheWindowCarriesOn) 
     EXPECT_EQ(desk.ui.messages,
               QStringList{"App.GetData Database Error: database disk image is malformed"});
     EXPECT_FALSE(desk.exitCode);
-    EXPECT_FALSE(desk.app().quitRequested());
     EXPECT_TRUE(desk.window().isVisible());
     EXPECT_EQ(readBytes(desk.home.optionsFile()), options);
     EXPECT_TRUE(desk.notes().endsWith("Writing to FTDNA_Segments.csv \n"

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         database = desk.makeDatabase();
         ASSERT_TRUE(desk.startWith(database));
-        ASSERT_TRUE(desk.app().isConnected());
+        ASSERT_TRUE(desk.app().database().isConnected());
         ASSERT_TRUE(desk.ui.messages.isEmpty());
     }
 
@@ -40,7 +40,7 @@ TEST_F(FileCommandsTest, OutputLocationWithoutUsableFolderChangesNothing) {
         SCOPED_TRACE(answer.value_or(QStringLiteral("cancelled")).toStdString());
         const QByteArray optionsBefore = readBytes(desk.home.optionsFile());
         const QString notesBefore = desk.notes();
-        const QString outputBefore = desk.app().options().OutputFolder;
+        const QString outputBefore = desk.app().options().record().OutputFolder;
         desk.ui.messages.clear();
 
         desk.ui.queueFolder(answer);
@@ -49,7 +49,7 @@ TEST_F(FileCommandsTest, OutputLocationWithoutUsableFolderChangesNothing) {
         EXPECT_EQ(desk.ui.messages, QStringList{QStringLiteral("No folder selected")});
         EXPECT_EQ(readBytes(desk.home.optionsFile()), optionsBefore);
         EXPECT_EQ(desk.notes(), notesBefore);
-        EXPECT_EQ(desk.app().options().OutputFolder, outputBefore);
+        EXPECT_EQ(desk.app().options().record().OutputFolder, outputBefore);
         EXPECT_FALSE(desk.exitCode);
     }
     ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
@@ -70,7 +70,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
 
     EXPECT_TRUE(desk.ui.messages.isEmpty());
     EXPECT_EQ(desk.notes(), notesBefore + QStringLiteral("Output to: ") + folder + "\n");
-    EXPECT_EQ(desk.app().options().OutputFolder, folder);
+    EXPECT_EQ(desk.app().options().record().OutputFolder, folder);
     const QStringList lines = optionLines(desk);
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("Kinloom.db"));
@@ -80,7 +80,7 @@ TEST_F(FileCommandsTest, ChosenFolderIsSavedAndLoggedOnceAndOpensTheNextDialog) 
     ASSERT_TRUE(desk.trigger("FileOutputLocation"));
     ASSERT_EQ(desk.ui.folderRequests.size(), 2u);
     EXPECT_EQ(desk.ui.folderRequests[1].initialFolder, folder);
-    EXPECT_EQ(desk.app().options().OutputFolder, folder);
+    EXPECT_EQ(desk.app().options().record().OutputFolder, folder);
     EXPECT_FALSE(desk.exitCode);
 }
 
@@ -91,8 +91,8 @@ TEST_F(FileCommandsTest, OpenDatabaseCancelledEndsTheApplicationWithItsMessage) 
     EXPECT_EQ(desk.ui.messages, QStringList{kInvalidDatabase});
     EXPECT_EQ(desk.ui.cursor(), Cursor::PointingHand);
     EXPECT_EQ(desk.exitCode, 1);
-    EXPECT_FALSE(desk.app().isConnected());
-    EXPECT_TRUE(desk.app().isClosing());
+    EXPECT_FALSE(desk.app().database().isConnected());
+    EXPECT_TRUE(desk.app().database().isClosing());
     // The next start asks for the database again: the options file names none.
     const QStringList lines = optionLines(desk);
     ASSERT_GE(lines.size(), 2);
@@ -123,7 +123,7 @@ TEST_F(FileCommandsTest, OpenDatabaseSwitchesToTheChosenFile) {
     ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
 
     EXPECT_TRUE(desk.ui.messages.isEmpty());
-    EXPECT_TRUE(desk.app().isConnected());
+    EXPECT_TRUE(desk.app().database().isConnected());
     EXPECT_FALSE(desk.exitCode);
     const QString added = desk.notes().mid(notesBefore.size());
     EXPECT_TRUE(added.startsWith(QStringLiteral("Database: ") + QDir::toNativeSeparators(second) +
@@ -172,7 +172,7 @@ TEST_F(FileCommandsTest, OpenDatabaseThatFailsToOpenLeavesTheApplicationRunningU
         desk.ui.queueFile(broken);
         ASSERT_TRUE(desk.trigger("FileOpenDatabase"));
 
-        EXPECT_FALSE(desk.app().isConnected());
+        EXPECT_FALSE(desk.app().database().isConnected());
         EXPECT_FALSE(desk.exitCode);
         EXPECT_EQ(desk.ui.messages, c.messages);
         EXPECT_EQ(desk.notes().mid(notesBefore.size()), QStringLiteral("Database not opened: ") +
@@ -203,7 +203,7 @@ TEST_F(FileCommandsTest, QuitClosesTheWindowAndEndsNormally) {
     desk.window().show();
     ASSERT_TRUE(desk.trigger("FileQuit"));
     EXPECT_EQ(desk.exitCode, 0);
-    EXPECT_TRUE(desk.app().isClosing());
+    EXPECT_TRUE(desk.app().database().isClosing());
     EXPECT_FALSE(desk.window().isVisible());
     EXPECT_TRUE(desk.ui.messages.isEmpty());
     // The options stay: quitting is not a failure.

@@ -149,7 +149,7 @@ TEST_F(MenuTest, EveryCommandItemHasAHandlerAndEverythingStaysEnabled) {
     EXPECT_EQ(static_cast<std::size_t>(handlers.size()), kFileCommands + exports::catalog().size());
 
     // Not connected: nothing has been opened yet.
-    ASSERT_FALSE(desk.app().isConnected());
+    ASSERT_FALSE(desk.app().database().isConnected());
     expectAllEnabled(desk.window());
 }
 
@@ -200,7 +200,7 @@ TEST_F(MenuTest, QuitItemAndItsShortcutRunTheQuitHandler) {
     QTest::keySequence(&desk.window(), quit->shortcut());
     EXPECT_TRUE(triggered);
     EXPECT_EQ(desk.exitCode, 0);
-    EXPECT_TRUE(desk.app().isClosing());
+    EXPECT_TRUE(desk.app().database().isClosing());
     EXPECT_FALSE(desk.window().isVisible());
 }
 

@@ -295,7 +295,7 @@ TEST_F(QtDialogsTest, FirstStartOutputLocationAndQuitThroughRealDialogs) {
 
     EXPECT_TRUE(window.dispatch(QStringLiteral("FileQuit")));
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(session->app().isClosing());
+    EXPECT_TRUE(session->app().database().isClosing());
 }
 
 } // namespace

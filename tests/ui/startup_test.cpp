@@ -28,11 +28,11 @@ TEST(StartupTest, RunsFromTheEventLoopAfterTheWindowIsShown) {
     // Nothing of the sequence runs before the event loop does.
     EXPECT_TRUE(desk.window().isVisible());
     EXPECT_TRUE(desk.ui.questions.empty());
-    EXPECT_FALSE(desk.app().hasOptions());
+    EXPECT_FALSE(QFileInfo::exists(desk.home.appFolder())); // made by the sequence's first step
 
     ASSERT_TRUE(runUntil([&] { return running.has_value(); }));
     EXPECT_TRUE(*running);
-    EXPECT_TRUE(desk.app().isConnected());
+    EXPECT_TRUE(desk.app().database().isConnected());
     EXPECT_FALSE(desk.exitCode);
     EXPECT_EQ(desk.ui.menuBarInstalls, 1);
     const QString notes = desk.notes();
@@ -55,7 +55,7 @@ TEST(StartupTest, CancelledOpenDialogEndsThroughTheUnhandledErrorPath) {
     ASSERT_EQ(desk.ui.messages.size(), 1);
     EXPECT_TRUE(desk.ui.messages.front().startsWith(kUnhandled + "\n\n"));
     EXPECT_FALSE(QFileInfo::exists(desk.home.optionsFile()));
-    EXPECT_TRUE(desk.app().isClosing());
+    EXPECT_TRUE(desk.app().database().isClosing());
     // A second request to end (the window closing afterwards) changes nothing.
     desk.window().close();
     EXPECT_EQ(desk.exitCode, 1);

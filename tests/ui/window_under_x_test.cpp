@@ -585,8 +585,9 @@ TEST(WindowUnderX, SignalsEndTheWindowAndDropTheUnfinishedFile) {
     }
 }
 
-// Counts the paints of the session's window that come after start-up has begun and before any
-// dialog is shown; filters nothing out. Installed on the application.
+// Counts the paints of the session's window that come after start-up has settled the database
+// file (the open follows at once) and before any dialog is shown; filters nothing out. Installed
+// on the application.
 class StartUpPaints : public QObject {
 public:
     explicit StartUpPaints(DesktopSession& session) : session_(session) {
@@ -599,7 +600,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<QDialog*>(receiver)) dialogShown_ = true;
         if (event->type() == QEvent::Paint && receiver == session_.window().content() &&
-            session_.app().hasOptions() && !finished_ && !dialogShown_)
+            session_.app().dbFile() && !finished_ && !dialogShown_)
             ++duringTheWait;
         return false;
     }
@@ -635,7 +636,7 @@ TEST(WindowUnderX, StartUpPaintsTheWindowWhileTheDatabaseIsLocked) {
     QObject::connect(&release, &QTimer::timeout, [&] {
         if (paints.duringTheWait > 0)
             lock.release();
-        else if (session.app().hasOptions())
+        else if (session.app().dbFile())
             window.content()->update();
     });
     release.start(10);
@@ -654,7 +655,7 @@ TEST(WindowUnderX, StartUpPaintsTheWindowWhileTheDatabaseIsLocked) {
 
     EXPECT_GT(paints.duringTheWait, 0);
     EXPECT_TRUE(*started);
-    EXPECT_TRUE(session.app().isConnected());
+    EXPECT_TRUE(session.app().database().isConnected());
     EXPECT_LT(startUpMs, Connection::BusyTimeoutMs) << "the open waited for the whole timeout";
     EXPECT_TRUE(window.windowHandle() && window.windowHandle()->isExposed());
 }

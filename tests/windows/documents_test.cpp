@@ -35,11 +35,11 @@ TEST(WindowsDocuments, TheDesktopProgramKeepsItsFilesInDocumentsStrandwiseWithNa
     h.ui.queueAnswer(Answer::Action);
     h.ui.queueFile(db);
     ASSERT_EQ(h.app->runGuarded([&] { h.app->Event_Open(); }), App::Ending::Finished);
-    ASSERT_TRUE(h.app->isConnected()) << h.ui.messages.join('|').toStdString();
+    ASSERT_TRUE(h.app->database().isConnected()) << h.ui.messages.join('|').toStdString();
 
     const QString appFolder = native(documents) + QStringLiteral("\\Strandwise");
     EXPECT_EQ(detail::appFolderPath(), appFolder);
-    EXPECT_EQ(h.app->GetOutputtFolder(), appFolder);
+    EXPECT_EQ(h.app->options().GetOutputtFolder(), appFolder);
     const QString options = appFolder + QStringLiteral("\\KinloomOptions.txt");
     EXPECT_EQ(readBytes(options), ("Kinloom.db\n" + db + "\n\n").toUtf8());
     EXPECT_EQ(raw, ("Database: " + db + "\r\nOutput to: " + appFolder +
@@ -50,8 +50,9 @@ TEST(WindowsDocuments, TheDesktopProgramKeepsItsFilesInDocumentsStrandwiseWithNa
     raw.clear();
     const exports::ExportCommand* command = exports::findExport(QStringLiteral("FTDNASegments"));
     ASSERT_NE(command, nullptr);
-    ASSERT_EQ(h.app->runGuarded([&] { exports::runExport(h.app->exportPlace(), *command); }),
-              App::Ending::Finished);
+    ASSERT_EQ(
+        h.app->runGuarded([&] { exports::runExport(h.app->database().exportPlace(), *command); }),
+        App::Ending::Finished);
     EXPECT_TRUE(raw.startsWith("Writing to FTDNA_Segments.csv \r\n")) << raw.constData();
     EXPECT_TRUE(raw.endsWith(" written\r\n----------\r\n")) << raw.constData();
     EXPECT_EQ(bareLineFeeds(raw), 0) << raw.constData();
@@ -61,8 +62,8 @@ TEST(WindowsDocuments, TheDesktopProgramKeepsItsFilesInDocumentsStrandwiseWithNa
 
     // Saved on close: still line feeds, with the output folder, and nothing else in the folder
     // but the options file and the export.
-    h.app->useOutputFolder(appFolder);
-    h.app->SaveOptions();
+    h.app->options().useOutputFolder(appFolder);
+    h.app->options().SaveOptions();
     EXPECT_EQ(readBytes(options), ("Kinloom.db\n" + db + "\n" + appFolder + "\n").toUtf8());
     QStringList left = entries(appFolder);
     left.sort();
@@ -91,11 +92,12 @@ TEST(WindowsDocuments, TheToolPrintsCrLfOnceAndWritesTheSameFilesAsTheDesktopPro
     ScriptedUserInterface ui;
     StatusLog log;
     App desktop(ui, log, commandLineWorkplace(desktopOut, db));
-    ASSERT_TRUE(desktop.OpenDatabase());
+    ASSERT_TRUE(desktop.database().OpenDatabase());
     for (const char* item : {"FTDNASegments", "GedMatchICWs"}) {
         const exports::ExportCommand* command = exports::findExport(QString::fromLatin1(item));
         ASSERT_NE(command, nullptr);
-        ASSERT_EQ(desktop.runGuarded([&] { exports::runExport(desktop.exportPlace(), *command); }),
+        ASSERT_EQ(desktop.runGuarded(
+                      [&] { exports::runExport(desktop.database().exportPlace(), *command); }),
                   App::Ending::Finished);
         const QByteArray written = readBytes(out + "\\" + command->fileName());
         EXPECT_FALSE(written.isEmpty());
