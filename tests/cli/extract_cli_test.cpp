@@ -4,7 +4,6 @@
 #include "TestDatabase.h"
 #include "ToolRun.h"
 #include "cli/NearestName.h"
-#include "db/Schema.h"
 #include "export/ExportCatalog.h"
 
 #include <QDir>
@@ -26,9 +25,7 @@ protected:
     void SetUp() override {
         db = home.makeFolder("db folder") + "/Kinloom ü.db";
         out = home.home() + "/out put";
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        QString script = schemaTablesScript();
         createDatabase(db, script);
     }
     TempHome home;

@@ -2,7 +2,6 @@
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "cli/ExtractSteps.h"
-#include "db/Schema.h"
 #include "export/ExportCatalog.h"
 
 #include <QDir>
@@ -26,9 +25,7 @@ class ExtractSteps : public ::testing::Test {
 protected:
     void SetUp() override {
         db = home.makeFolder("db") + "/Kinloom.db";
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        QString script = schemaTablesScript();
         script += "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, p1, p2, cmfloat, snpsI) "
                   "values ('A1', 'B2', 3, 100, 200, 7.5, 900);\n";
         createDatabase(db, script);

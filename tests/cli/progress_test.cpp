@@ -7,7 +7,6 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/ProgressLines.h"
 #include "cli/TimeLeft.h"
-#include "db/Schema.h"
 #include "export/ExportCatalog.h"
 
 #include <QDir>
@@ -650,9 +649,7 @@ class ProgressOnTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
         db = home.home() + "/Kinloom.db";
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        QString script = schemaTablesScript();
         // Enough in-common-with pairs for a line of dots, and a query that fails, for a message.
         script += "insert into FTDNA_ICW2 (eKitMatch1, eKitMatch2) "
                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "

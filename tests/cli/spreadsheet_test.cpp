@@ -4,7 +4,6 @@
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "ToolRun.h"
-#include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +30,7 @@ class Spreadsheet : public ::testing::Test {
 protected:
     void SetUp() override {
         db = home.makeFolder("db") + "/Kinloom.db";
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        QString script = schemaTablesScript();
         script += QString::fromUtf8("insert into FTDNA_Matches2 (ekit1, ekit2, Name, totalCM) "
                                     "values ('K1', 'M1', 'José Müller', 12.5), "
                                     "('K1', 'M2', '山田', 7);");

@@ -5,7 +5,6 @@
 #include "TempHome.h"
 #include "TestDatabase.h"
 #include "app/App.h"
-#include "db/Schema.h"
 #include "export/ProgramContext.h"
 
 #include <QDir>
@@ -21,10 +20,7 @@ protected:
     void SetUp() override {
         dbPath = home.makeFolder(QStringLiteral("data dir")) + QStringLiteral("/Kinloom test.db");
         outDir = home.makeFolder(QStringLiteral("export ø"));
-        QString script;
-        for (const auto& table : schema::tables())
-            script +=
-                QString::fromStdString(schema::createStatement(table)) + QStringLiteral(";\n");
+        QString script = schemaTablesScript();
         createDatabase(dbPath, script);
     }
 

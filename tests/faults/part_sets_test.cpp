@@ -3,7 +3,6 @@
 // one folder at once.
 #include "FaultSupport.h"
 #include "TestDatabase.h"
-#include "db/Schema.h"
 #include "export/ExportLock.h"
 #include "export/FileSet.h"
 
@@ -31,9 +30,7 @@ QString partName(int i) {
 class PartSets : public FaultFixture {
 protected:
     void SetUp() override {
-        QString script;
-        for (const auto& table : schema::tables())
-            script += QString::fromStdString(schema::createStatement(table)) + ";\n";
+        QString script = schemaTablesScript();
         script += QString("insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, "
                           "snpsI) with recursive n(i) as (select 1 union all select i + 1 from n "
                           "where i < %1) select 'K' || i, 'M', 1 + i % 22, i * 0.5, i, i + 100, "

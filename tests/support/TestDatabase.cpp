@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "db/Schema.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -35,6 +37,13 @@ void exec(sqlite3* db, const QString& sql) {
     }
 }
 } // namespace
+
+QString schemaTablesScript() {
+    QString script;
+    for (const auto& table : schema::tables())
+        script += QString::fromStdString(schema::createStatement(table)) + QStringLiteral(";\n");
+    return script;
+}
 
 void createDatabase(const QString& path, const QString& sql) {
     // One transaction: a fixture of every table otherwise costs a sync to disk per table.

@@ -5,6 +5,8 @@
 
 namespace kinloom::testing {
 
+// The statements that make every table of the program's schema, for a test database to start from.
+QString schemaTablesScript();
 // Creates (or extends) a database file for a test and runs the given SQL script in it.
 void createDatabase(const QString& path, const QString& sql = {});
 // Runs a script in an existing database (a separate connection from the one under test).
