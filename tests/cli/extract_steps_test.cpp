@@ -56,7 +56,10 @@ TEST_F(ExtractSteps, ParseEndsTheRunOnlyForHelpVersionAndUsageErrors) {
         {{"--version"}, {}, 0},
         {{"--db", "x.db"}, {}, 2},                       // no --out
         {{"--db", "x.db", "--out", "o", "Nope"}, {}, 2}, // no such export
+#ifndef Q_OS_WIN
+        // Bytes the system gave that are not UTF-8; Windows gives the arguments as UTF-16.
         {{"--db", "x.db", "--out", "o"}, {QByteArray("\xff", 1)}, 2},
+#endif
         {{"--db", "x.db", "--out", "o", "FTDNA_Segments"}, {}, std::nullopt},
     };
     for (const auto& c : cases) {
