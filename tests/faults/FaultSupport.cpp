@@ -201,11 +201,7 @@ void writeSampleDatabase(const QString& path, int scale) {
 }
 
 void writeManySegmentsDatabase(const QString& path) {
-    QString script = schemaTablesScript();
-    script += "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
-              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600000) "
-              "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;";
-    createDatabase(path, script);
+    createDatabase(path, schemaTablesScript() + manySegmentsSql(600000));
 }
 
 QByteArray rowsDigest(const QString& path) {

@@ -45,6 +45,14 @@ QString schemaTablesScript() {
     return script;
 }
 
+QString manySegmentsSql(int count) {
+    return QStringLiteral(
+               "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
+               "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+               "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;")
+        .arg(count);
+}
+
 void createDatabase(const QString& path, const QString& sql) {
     // One transaction: a fixture of every table otherwise costs a sync to disk per table.
     Db db = open(path, true);

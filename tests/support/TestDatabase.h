@@ -7,6 +7,9 @@ namespace kinloom::testing {
 
 // The statements that make every table of the program's schema, for a test database to start from.
 QString schemaTablesScript();
+// An insert of this many FTDNA segments (kits K<i> and M<i % 977>, chromosomes 1 to 22): enough
+// rows for an export that is still writing when a test stops or fails it.
+QString manySegmentsSql(int count);
 // Creates (or extends) a database file for a test and runs the given SQL script in it.
 void createDatabase(const QString& path, const QString& sql = {});
 // Runs a script in an existing database (a separate connection from the one under test).

@@ -2,6 +2,7 @@
 // unfinished file and keeps the earlier one, and the window goes on (the session manager may
 // still cancel the end). An export also clears first what killed runs of any export left.
 #include "DatabaseLock.h"
+#include "TestDatabase.h"
 #include "ToolRun.h"
 #include "UiHarness.h"
 #include "export/ExportLock.h"
@@ -12,7 +13,6 @@
 #include <QSessionManager>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace kinloom::testing {
 namespace {
@@ -43,16 +43,7 @@ protected:
             runTool(QStringLiteral(KINLOOM_SAMPLE_DB_EXE), {"--out", database, "--scale", "1"});
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         // Enough segments that the export is still writing when the session ends.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
-        const int inserted = sqlite3_exec(
-            db,
-            "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
-            "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;",
-            nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ASSERT_EQ(inserted, SQLITE_OK);
+        runSql(database, manySegmentsSql(1000000));
         databasePath = database;
         ASSERT_TRUE(desk.startWith(database));
         output = desk.app().options().GetOutputtFolder();

@@ -3,6 +3,7 @@
 // Run through run-under-xvfb.sh, which skips it where no X server can be installed.
 #include "DatabaseLock.h"
 #include "TempHome.h"
+#include "TestDatabase.h"
 #include "ToolRun.h"
 #include "UiHarness.h"
 #include "ui/DesktopSession.h"
@@ -25,7 +26,6 @@
 #include <QWindow>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <string_view>
 
 namespace kinloom::testing {
@@ -529,16 +529,7 @@ TEST(WindowUnderX, SignalsEndTheWindowAndDropTheUnfinishedFile) {
     QString database, output;
     ASSERT_TRUE(prepareEarlierRun(home, database, output));
     // Enough segments that the export is still writing when the signal comes.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
-    const int inserted = sqlite3_exec(
-        db,
-        "insert into FTDNA_Chromo2 (eKit1, eKit2, chromosome, cmfloat, p1, p2, snpsI) "
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000000) "
-        "select 'K' || i, 'M' || (i % 977), 1 + i % 22, i * 0.01, i, i + 100, 500 from n;",
-        nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(inserted, SQLITE_OK);
+    runSql(database, manySegmentsSql(2000000));
     const QString file = output + "/FTDNA_Segments.csv";
     QFile earlier(file);
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("the earlier good export\n"));
